@@ -1,0 +1,15 @@
+# Copies the example schedule into a scratch directory, runs the program there and shows
+# the console and every file it wrote. Called by the run-example target.
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+file(COPY "${SCHEDULE}" DESTINATION "${SCRATCH}")
+execute_process(COMMAND "${NORDFALK}" WORKING_DIRECTORY "${SCRATCH}" RESULT_VARIABLE status)
+message("exit status: ${status}")
+file(GLOB written RELATIVE "${SCRATCH}" "${SCRATCH}/*")
+list(SORT written)
+foreach(name IN LISTS written)
+    if(NOT name STREQUAL "nordfalk.cfg")
+        file(READ "${SCRATCH}/${name}" content)
+        message("==> ${SCRATCH}/${name} <==\n${content}")
+    endif()
+endforeach()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "common/clock_snapshot.hpp"
+#include "common/console.hpp"
+
+#include <string>
+
+namespace nordfalk {
+
+/// The console line of a fired entry starts with this.
+inline constexpr std::string_view decodedLinePrefix = "Decoded line: ";
+
+/// `firedText` with every placeholder replaced: %T time, %D date, %E long date,
+/// %N weekday, %M free memory in thousands, %R days left in 1999; the letter in either
+/// case. Any other character after "%" stands for itself, upper-cased; a "%" at the end is
+/// dropped. Inserted values are not scanned again. Prints "Decoded line: " and the result.
+/// Error 5, with nothing printed, when the result or its console line passes a text.
+std::string expandPlaceholders(const std::string& firedText, const ClockSnapshot& snapshot,
+                               Console& console);
+
+} // namespace nordfalk

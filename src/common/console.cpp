@@ -1,0 +1,50 @@
+#include "common/console.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace nordfalk {
+
+namespace {
+
+constexpr std::size_t consoleBlock = 64 * 1024;
+
+} // namespace
+
+void writeConsoleBytes(Console& console, std::string_view bytes) {
+    if (console.broken) {
+        return;
+    }
+    console.pending.append(bytes);
+    if (console.pending.size() >= consoleBlock) {
+        flushConsole(console);
+    }
+}
+
+void writeConsoleLine(Console& console, std::string_view text) {
+    if (console.broken) {
+        return;
+    }
+    console.pending.append(text);
+    console.pending.append("\r\n");
+    if (console.pending.size() >= consoleBlock) {
+        flushConsole(console);
+    }
+}
+
+void flushConsole(Console& console) {
+    std::size_t done = 0;
+    while (!console.broken && done < console.pending.size()) {
+        ssize_t n = ::write(console.fd, console.pending.data() + done, console.pending.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            console.broken = true;
+        }
+    }
+    console.pending.clear();
+}
+
+} // namespace nordfalk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nordfalk {
+
+/// The console of a run: standard output, or any descriptor a caller hands in.
+/// Writing to it is best effort: a console that is closed or full never stops the work,
+/// since the sysop may start the run with its output thrown away.
+struct Console {
+    int fd = 1;
+    std::string pending; // bytes not yet handed to the descriptor
+    bool broken = false; // a write failed; everything after it is dropped
+};
+
+/// Queues `text` followed by CR LF; hands the queue on once it is large.
+void writeConsoleLine(Console& console, std::string_view text);
+
+/// Queues raw bytes, such as the report of a fatal run-time error.
+void writeConsoleBytes(Console& console, std::string_view bytes);
+
+/// Hands everything queued to the descriptor; errors only mark the console broken.
+void flushConsole(Console& console);
+
+} // namespace nordfalk

@@ -1,0 +1,138 @@
+#include "common/output_file.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nordfalk {
+
+namespace {
+
+constexpr std::size_t outputBlock = 64 * 1024;
+
+// Returns the errno of the first failing write, or 0 when everything went out.
+int writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return ENOSPC;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+void flushOutputFile(OutputFile& file) {
+    int error = writeAll(file.fd, file.pending);
+    file.pending.clear();
+    if (error != 0) {
+        raiseFatalError(writeErrorCode(error), file.writePlace);
+    }
+}
+
+} // namespace
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fd(other.fd), pending(std::move(other.pending)), writePlace(other.writePlace) {
+    other.fd = -1;
+}
+
+OutputFile::~OutputFile() {
+    if (fd >= 0) {
+        // Only reached when the run is ending on a fatal error: keep what was written,
+        // and do not let a second failure hide the first one.
+        (void)writeAll(fd, pending);
+        ::close(fd);
+    }
+}
+
+ErrorCode openErrorCode(int error) {
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+    case ENOSPC:
+        return ErrorCode::tooManyFiles;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case ETXTBSY:
+        return ErrorCode::accessDenied;
+    default:
+        return ErrorCode::pathAccessError;
+    }
+}
+
+ErrorCode writeErrorCode(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ErrorCode::diskFull;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+        return ErrorCode::accessDenied;
+    default:
+        return ErrorCode::pathAccessError;
+    }
+}
+
+OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlace writePlace) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        raiseFatalError(openErrorCode(errno), openPlace);
+    }
+    OutputFile file;
+    file.fd = fd;
+    file.writePlace = writePlace;
+    return file;
+}
+
+void writeOutputLine(OutputFile& file, std::string_view line) {
+    file.pending.append(line);
+    file.pending.append("\r\n");
+    if (file.pending.size() >= outputBlock) {
+        flushOutputFile(file);
+    }
+}
+
+void closeOutputFile(OutputFile& file) {
+    if (file.fd < 0) {
+        return;
+    }
+    int fd = file.fd;
+    int error = writeAll(fd, file.pending);
+    file.pending.clear();
+    file.fd = -1;
+    // close() can report a deferred write error (NFS, quotas); it counts like a write.
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+    }
+    if (error != 0) {
+        raiseFatalError(writeErrorCode(error), file.writePlace);
+    }
+}
+
+std::string pathInDirectory(const std::string& directory, std::string_view name) {
+    if (directory.empty()) {
+        return std::string(name);
+    }
+    std::string path = directory;
+    path += '/';
+    path.append(name);
+    return path;
+}
+
+} // namespace nordfalk

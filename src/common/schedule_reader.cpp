@@ -1,0 +1,184 @@
+#include "common/schedule_reader.hpp"
+
+#include "common/fatal_error.hpp"
+#include "common/text.hpp"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nordfalk {
+
+namespace {
+
+constexpr std::size_t readBlock = 128 * 1024;
+constexpr char nul = '\0';
+constexpr char lineFeed = '\n';
+constexpr char carriageReturn = '\r';
+constexpr char endOfFile = '\x1A'; // Ctrl-Z
+
+// The bytes at which copying a line's text has to stop and look.
+constexpr std::array<bool, 256> stopBytes = [] {
+    std::array<bool, 256> stops{};
+    stops[static_cast<unsigned char>(nul)] = true;
+    stops[static_cast<unsigned char>(lineFeed)] = true;
+    stops[static_cast<unsigned char>(carriageReturn)] = true;
+    stops[static_cast<unsigned char>(endOfFile)] = true;
+    return stops;
+}();
+
+ErrorCode readOpenErrorCode(int error) {
+    switch (error) {
+    case ENOENT:
+    case EMFILE:
+    case ENFILE:
+        return ErrorCode::fileNotFound;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case ETXTBSY:
+        return ErrorCode::accessDenied;
+    default:
+        return ErrorCode::pathAccessError;
+    }
+}
+
+// Makes sure an unread byte is in the block; false at the physical end of the file.
+bool fillBlock(ScheduleReader& reader) {
+    if (reader.position < reader.filled) {
+        return true;
+    }
+    reader.position = 0;
+    reader.filled = 0;
+    for (;;) {
+        ssize_t n = ::read(reader.fd, reader.block.get(), readBlock);
+        if (n > 0) {
+            reader.filled = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n == 0) {
+            return false;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        ErrorCode code = (errno == EAGAIN || errno == EWOULDBLOCK) ? ErrorCode::accessDenied
+                                                                   : ErrorCode::pathAccessError;
+        raiseFatalError(code, FailPlace::scheduleRead);
+    }
+}
+
+void consume(ScheduleReader& reader, std::size_t count) {
+    reader.position += count;
+    reader.offset += count;
+}
+
+} // namespace
+
+ScheduleReader::ScheduleReader(ScheduleReader&& other) noexcept
+    : fd(other.fd), block(std::move(other.block)), position(other.position),
+      filled(other.filled), finished(other.finished), droppedNuls(other.droppedNuls),
+      firstNulColumn(other.firstNulColumn), offset(other.offset), ctrlZOffset(other.ctrlZOffset) {
+    other.fd = -1;
+}
+
+ScheduleReader::~ScheduleReader() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+ScheduleReader openScheduleFile(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        raiseFatalError(readOpenErrorCode(errno), FailPlace::scheduleOpen);
+    }
+    ScheduleReader reader;
+    reader.fd = fd;
+    // Linux opens a directory for reading without complaint and fails only at the first
+    // read; a directory of the schedule's name is a refusal of access at opening.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        raiseFatalError(ErrorCode::pathAccessError, FailPlace::scheduleOpen);
+    }
+    reader.block = std::make_unique<char[]>(readBlock);
+    return reader;
+}
+
+bool atScheduleEnd(ScheduleReader& reader) {
+    if (reader.finished) {
+        return true;
+    }
+    if (!fillBlock(reader)) {
+        reader.finished = true;
+    } else if (reader.block[reader.position] == endOfFile) {
+        reader.finished = true;
+        reader.ctrlZOffset = static_cast<std::int64_t>(reader.offset);
+        consume(reader, 1);
+    }
+    return reader.finished;
+}
+
+bool readScheduleLine(ScheduleReader& reader, std::string& line) {
+    line.clear();
+    reader.droppedNuls = 0;
+    reader.firstNulColumn = 0;
+    if (atScheduleEnd(reader)) {
+        return false;
+    }
+    for (;;) {
+        if (!fillBlock(reader)) {
+            reader.finished = true; // the last line needs no line end
+            return true;
+        }
+        const char* data = reader.block.get();
+        std::size_t stop = reader.position;
+        while (stop < reader.filled && !stopBytes[static_cast<unsigned char>(data[stop])]) {
+            ++stop;
+        }
+        std::size_t length = stop - reader.position;
+        if (length > textLimit - line.size()) {
+            raiseFatalError(ErrorCode::invalidCall, FailPlace::scheduleLineTooLong);
+        }
+        line.append(data + reader.position, length);
+        consume(reader, length);
+        if (stop == reader.filled) {
+            continue;
+        }
+        char c = data[stop];
+        consume(reader, 1);
+        switch (c) {
+        case nul:
+            if (reader.droppedNuls++ == 0) {
+                reader.firstNulColumn = line.size() + 1;
+            }
+            continue;
+        case endOfFile:
+            reader.finished = true;
+            reader.ctrlZOffset = static_cast<std::int64_t>(reader.offset - 1);
+            return true;
+        case lineFeed:
+            return true;
+        default: // carriage return; a LF right after it belongs to the same line end
+            if (fillBlock(reader) && reader.block[reader.position] == lineFeed) {
+                consume(reader, 1);
+            }
+            return true;
+        }
+    }
+}
+
+void closeScheduleFile(ScheduleReader& reader) {
+    if (reader.fd >= 0) {
+        ::close(reader.fd);
+        reader.fd = -1;
+    }
+}
+
+} // namespace nordfalk

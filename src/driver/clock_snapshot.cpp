@@ -1,0 +1,66 @@
+#include "driver/clock_snapshot.hpp"
+
+#include "calendar/calendar.hpp"
+#include "common/program_identity.hpp"
+#include "common/text.hpp"
+
+#include <cstdio>
+
+namespace nordfalk {
+
+namespace {
+
+std::string twoDigits(int value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", value);
+    return digits;
+}
+
+std::string fourDigits(int value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", value);
+    return digits;
+}
+
+// Whole thousands of free bytes: the decimal digits less the last three.
+std::string thousandsText(std::uint64_t freeBytes) {
+    std::string digits = digitText(freeBytes);
+    return digits.size() > 3 ? digits.substr(0, digits.size() - 3) : std::string();
+}
+
+} // namespace
+
+ClockSnapshot takeClockSnapshot(const ClockReading& reading) {
+    ClockReading now = roundClockReading(reading);
+    ClockSnapshot snapshot;
+    snapshot.dayText = twoDigits(now.day);
+    snapshot.monthText = twoDigits(now.month);
+    snapshot.yearText = fourDigits(now.year);
+    snapshot.germanDate = snapshot.dayText + "." + snapshot.monthText + "." + snapshot.yearText;
+    snapshot.hourText = twoDigits(now.hour);
+    snapshot.minuteText = twoDigits(now.minute);
+    snapshot.timeText = snapshot.hourText + ":" + snapshot.minuteText;
+    snapshot.memoryFigure = thousandsText(now.freeBytes);
+    int month = (now.month >= 1 && now.month <= 12) ? now.month : 1;
+    snapshot.monthName = monthNameTable[static_cast<std::size_t>(month - 1)];
+    snapshot.longDate =
+        snapshot.dayText + ". " + snapshot.monthName + " " + snapshot.yearText;
+    CalendarValues calendar =
+        computeCalendar(snapshot.dayText, snapshot.monthText, snapshot.yearText);
+    snapshot.dayCount = calendar.dayCount;
+    snapshot.yearNumber = calendar.yearNumber;
+    snapshot.weekdayName = calendar.weekdayName;
+    return snapshot;
+}
+
+void printBanner(Console& console) {
+    std::string bannerLine = "NordFalk V";
+    bannerLine += programVersion;
+    bannerLine += " von ";
+    bannerLine += authorAddress;
+    writeConsoleLine(console, "");
+    writeConsoleLine(console, bannerLine);
+    writeConsoleLine(console, "");
+}
+
+} // namespace nordfalk

@@ -1,0 +1,100 @@
+#include "driver/run_schedule.hpp"
+
+#include "calendar/placeholders.hpp"
+#include "common/fatal_error.hpp"
+#include "common/schedule_reader.hpp"
+#include "common/text.hpp"
+#include "driver/clock_snapshot.hpp"
+#include "output/import_file.hpp"
+#include "output/message_assembly.hpp"
+#include "schedule/time_slot.hpp"
+#include "schedule/word_splitter.hpp"
+
+#include <new>
+
+namespace nordfalk {
+
+namespace {
+
+enum class Keyword { none, bake, wall, exec, send };
+
+Keyword keywordOf(const std::string& keyword) {
+    if (keyword == "BAKE") {
+        return Keyword::bake;
+    }
+    if (keyword == "WALL") {
+        return Keyword::wall;
+    }
+    if (keyword == "EXEC") {
+        return Keyword::exec;
+    }
+    if (keyword == "SEND") {
+        return Keyword::send;
+    }
+    return Keyword::none;
+}
+
+void handleEntry(ScheduleEntry& entry, const ClockSnapshot& snapshot, Console& console,
+                 OutputFile& importFile, const std::string& directory) {
+    splitFirstWord(entry.keyword, entry.rest);
+    upperCase(entry.keyword);
+    if (!entry.rest.empty() && entry.rest.back() == '#') {
+        entry.rest.pop_back();
+    }
+    Keyword keyword = keywordOf(entry.keyword);
+    if (keyword == Keyword::none) {
+        return; // comments, empty lines, other first words: counted and nothing else
+    }
+    std::string firedText = matchTimeSlot(entry.rest, snapshot);
+    if (firedText.empty()) {
+        return;
+    }
+    std::string expandedText = expandPlaceholders(firedText, snapshot, console);
+    if (keyword == Keyword::send) {
+        assembleMessage(importFile, directory, entry.entryNumber, expandedText);
+    } else {
+        writeEntryCommands(importFile, entry.keyword, expandedText);
+    }
+}
+
+} // namespace
+
+void runSchedule(const ClockReading& reading, Console& console, const std::string& directory) {
+    std::uint64_t lineCount = 0;
+    try {
+        printBanner(console);
+        const ClockSnapshot snapshot = takeClockSnapshot(reading);
+        // The schedule is opened first: when it is missing, the import file of the last
+        // run must stay exactly as it is.
+        ScheduleReader schedule = openScheduleFile(pathInDirectory(directory, scheduleFileName));
+        OutputFile importFile = openImportFile(directory);
+        ScheduleEntry entry;
+        while (!atScheduleEnd(schedule)) {
+            ++lineCount;
+            entry.entryNumber = digitText(lineCount);
+            readScheduleLine(schedule, entry.keyword);
+            handleEntry(entry, snapshot, console, importFile, directory);
+        }
+        closeScheduleFile(schedule);
+        closeOutputFile(importFile);
+    } catch (FatalError& error) {
+        error.lineNumber = lineCount;
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw FatalError{ErrorCode::outOfStringSpace, FailPlace::memory, lineCount};
+    }
+}
+
+int runAndReport(const ClockReading& reading, Console& console, const std::string& directory) {
+    int status = 0;
+    try {
+        runSchedule(reading, console, directory);
+    } catch (const FatalError& error) {
+        writeConsoleBytes(console, fatalReport(error));
+        status = static_cast<int>(error.code);
+    }
+    flushConsole(console);
+    return status;
+}
+
+} // namespace nordfalk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/output_file.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace nordfalk {
+
+/// The file the mailbox system carries out after the run.
+inline constexpr std::string_view importFileName = "nordfalk.imp";
+
+/// Creates or empties the import file in `directory` (empty: the current directory).
+/// It stays open for the whole run; the caller closes it with closeOutputFile.
+OutputFile openImportFile(const std::string& directory);
+
+/// Appends one command line. A line longer than a text is error 5 and is not written.
+void writeImportLine(OutputFile& importFile, std::string_view line);
+
+/// The one command of a fired BAKE ("beacon " + text), WALL ("wall " + text) or
+/// EXEC (the text alone) entry.
+void writeEntryCommands(OutputFile& importFile, std::string_view keyword,
+                        std::string_view expandedText);
+
+} // namespace nordfalk

@@ -1,0 +1,76 @@
+#include "output/message_assembly.hpp"
+
+#include "common/program_identity.hpp"
+#include "common/text.hpp"
+#include "output/import_file.hpp"
+#include "schedule/word_splitter.hpp"
+
+namespace nordfalk {
+
+namespace {
+
+// The name of a piece of message <n>: "nf_" + n + extension, all lower case, as the
+// mailbox system's commands name it. Line numbers of six digits and more give names
+// longer than eight characters; they are used as they are.
+std::string pieceName(const std::string& entryNumber, std::string_view extension) {
+    std::string name = "nf_";
+    name += entryNumber;
+    name += extension;
+    return name;
+}
+
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string line;
+    for (std::string_view piece : pieces) {
+        appendText(line, piece);
+    }
+    return line;
+}
+
+} // namespace
+
+void assembleMessage(OutputFile& importFile, const std::string& directory,
+                     const std::string& entryNumber, const std::string& expandedText) {
+    std::string firstWord = expandedText;
+    std::string secondWord;
+    std::string thirdWord;
+    std::string remainingText;
+    splitFirstWord(firstWord, secondWord);
+    splitFirstWord(secondWord, thirdWord);
+    splitFirstWord(thirdWord, remainingText);
+
+    const std::string s01 = pieceName(entryNumber, ".s01");
+    const std::string s02 = pieceName(entryNumber, ".s02");
+    const std::string s03 = pieceName(entryNumber, ".s03");
+    const std::string message = pieceName(entryNumber, ".imp");
+
+    OutputFile sendPiece = openOutputFile(pathInDirectory(directory, s01),
+                                          FailPlace::sendLineOpen, FailPlace::sendLineWrite);
+    writeOutputLine(sendPiece, joined({"s ", firstWord, " #", secondWord, " ", thirdWord}));
+    closeOutputFile(sendPiece);
+
+    std::string next;
+    while (!remainingText.empty()) {
+        splitFirstWord(remainingText, next);
+        writeImportLine(importFile, joined({"export -a ", s02, " ", remainingText}));
+        remainingText.swap(next);
+    }
+
+    OutputFile signaturePiece = openOutputFile(
+        pathInDirectory(directory, s03), FailPlace::signatureOpen, FailPlace::signatureWrite);
+    writeOutputLine(signaturePiece, "");
+    writeOutputLine(signaturePiece,
+                    joined({"Created by NORDFALK V", programVersion, ", ", authorAddress}));
+    writeOutputLine(signaturePiece, "nnnn");
+    writeOutputLine(signaturePiece, joined({"impdel ", message}));
+    closeOutputFile(signaturePiece);
+
+    writeImportLine(importFile, joined({"o copy ", s01, "+", s02, "+", s03, " ", message}));
+    writeImportLine(importFile, joined({"o del ", s01}));
+    writeImportLine(importFile, joined({"o del ", s02}));
+    writeImportLine(importFile, joined({"o del ", s03}));
+    writeImportLine(importFile, joined({"import ", message}));
+    writeImportLine(importFile, joined({"impdel ", importFileName}));
+}
+
+} // namespace nordfalk

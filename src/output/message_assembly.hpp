@@ -1,0 +1,17 @@
+#pragma once
+
+#include "common/output_file.hpp"
+
+#include <string>
+
+namespace nordfalk {
+
+/// Writes the pieces of the message of a fired SEND entry on schedule line `entryNumber`:
+/// nf_<n>.s01 with the send line from the first three fields of `expandedText`, one export
+/// line in the import file per further field, nf_<n>.s03 with the signature, then the
+/// commands that join, clean up and import the message. The piece files lie in `directory`
+/// (empty: the current directory); each is created, written and closed in turn.
+void assembleMessage(OutputFile& importFile, const std::string& directory,
+                     const std::string& entryNumber, const std::string& expandedText);
+
+} // namespace nordfalk

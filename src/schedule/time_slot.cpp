@@ -1,0 +1,39 @@
+#include "schedule/time_slot.hpp"
+
+#include "common/fatal_error.hpp"
+#include "common/text.hpp"
+
+#include <string_view>
+
+namespace nordfalk {
+
+namespace {
+
+constexpr std::string_view wildcard = "XX";
+
+// Whether a two-character field of the slot names `clockField`, or is the wildcard.
+bool fieldMatches(char first, char second, const std::string& clockField) {
+    char a = upperCaseChar(first);
+    char b = upperCaseChar(second);
+    return (a == wildcard[0] && b == wildcard[1]) ||
+           (clockField.size() == 2 && a == clockField[0] && b == clockField[1]);
+}
+
+} // namespace
+
+std::string matchTimeSlot(const std::string& rest, const ClockSnapshot& snapshot) {
+    if (rest.size() < timeSlotLength) {
+        raiseFatalError(ErrorCode::invalidCall, FailPlace::timeSlotTooShort);
+    }
+    // The four patterns of a slot come down to: hour field and minute field each either
+    // the wildcard or the snapshot's digits, with ":" and "#" in their places.
+    bool fires = rest[2] == ':' && rest[5] == '#' &&
+                 fieldMatches(rest[0], rest[1], snapshot.hourText) &&
+                 fieldMatches(rest[3], rest[4], snapshot.minuteText);
+    if (!fires) {
+        return std::string();
+    }
+    return rest.substr(timeSlotLength);
+}
+
+} // namespace nordfalk

@@ -1,0 +1,108 @@
+#include "calendar/placeholders.hpp"
+#include "common/fatal_error.hpp"
+#include "common/text.hpp"
+#include "driver/clock_snapshot.hpp"
+#include "support/scratch_directory.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nordfalk {
+namespace {
+
+ClockSnapshot snapshotAt(int day, int month, int year, int hour, int minute) {
+    ClockReading reading;
+    reading.day = day;
+    reading.month = month;
+    reading.year = year;
+    reading.hour = hour;
+    reading.minute = minute;
+    reading.freeBytes = 654321;
+    return takeClockSnapshot(reading);
+}
+
+std::string expanded(const std::string& text, const ClockSnapshot& snapshot) {
+    Console discard;
+    discard.fd = -1;
+    return expandPlaceholders(text, snapshot, discard);
+}
+
+TEST(Placeholders, WorkedExamplesOf7January1999) {
+    const ClockSnapshot snapshot = snapshotAt(7, 1, 1999, 14, 5);
+    struct Case {
+        const char* fired;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {"Beacon %T", "Beacon 14:05"},
+        {"%n, %e", "Donnerstag, 07. Januar 1999"},
+        {"on %D", "on 07.01.1999"},
+        {"days left: %R", "days left: 358"},
+        {"50%% off", "50% off"},
+        {"%%T", "%T"},
+        {"100%", "100"},
+        {"%x%5% end", "X5 end"},
+        {"no placeholder", "no placeholder"},
+        {"%", ""},
+        {"%% %", "% "},
+        {"free %M KB, %m", "free 654 KB, 654"},
+        {"%\x84 and %\x81", "\x84 and \x81"},
+        {"%t%d", "14:0507.01.1999"},
+        {"a%", "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(expanded(c.fired, snapshot), c.expanded) << c.fired;
+    }
+}
+
+TEST(Placeholders, DaysLeftIn1999) {
+    struct Case {
+        int day, month, year;
+        const char* left;
+    };
+    const Case cases[] = {
+        {1, 1, 1999, "364"}, {31, 12, 1999, "0"}, {30, 12, 1999, "1"},
+        {1, 1, 2000, "0"},   {31, 12, 1998, "0"}, {15, 6, 2024, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(expanded("%R", snapshotAt(c.day, c.month, c.year, 0, 0)), c.left)
+            << c.day << "." << c.month << "." << c.year;
+    }
+}
+
+TEST(Placeholders, InsertedValuesAreNotScannedAgain) {
+    ClockSnapshot snapshot = snapshotAt(7, 1, 1999, 14, 5);
+    snapshot.weekdayName = "%T"; // no real value holds a "%"; this one shows the rule
+    EXPECT_EQ(expanded("%N", snapshot), "%T");
+}
+
+TEST(Placeholders, ConsoleLineAndTheLengthLimit) {
+    const ClockSnapshot snapshot = snapshotAt(7, 1, 1999, 14, 5);
+    testing::CapturedConsole captured;
+    EXPECT_EQ(expandPlaceholders("Beacon %T", snapshot, captured.console), "Beacon 14:05");
+    EXPECT_EQ(expandPlaceholders("%", snapshot, captured.console), "");
+    EXPECT_EQ(captured.bytes(), "Decoded line: Beacon 14:05\r\nDecoded line: \r\n");
+
+    // The console line must fit a text too: 14 characters of prefix leave 32,753.
+    const std::string longest(textLimit - decodedLinePrefix.size(), 'a');
+    testing::CapturedConsole limit;
+    EXPECT_EQ(expandPlaceholders(longest, snapshot, limit.console), longest);
+    EXPECT_EQ(limit.bytes(), "Decoded line: " + longest + "\r\n");
+    struct TooLong {
+        std::string fired;
+    };
+    const TooLong tooLong[] = {{longest + "b"}, {std::string(32749, 'a') + "%T"}};
+    for (const TooLong& c : tooLong) {
+        testing::CapturedConsole refused;
+        try {
+            (void)expandPlaceholders(c.fired, snapshot, refused.console);
+            ADD_FAILURE() << "an expansion past the limit went through";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.code, ErrorCode::invalidCall);
+            EXPECT_EQ(error.place, FailPlace::expansionTooLong);
+        }
+        EXPECT_EQ(refused.bytes(), "");
+    }
+}
+
+} // namespace
+} // namespace nordfalk

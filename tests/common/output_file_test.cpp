@@ -1,0 +1,70 @@
+#include "common/output_file.hpp"
+#include "support/scratch_directory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nordfalk {
+namespace {
+
+using testing::crlfLines;
+using testing::readBytes;
+using testing::ScratchDirectory;
+
+ErrorCode errorOfWriting(const std::string& path, std::size_t lineCount) {
+    try {
+        OutputFile file = openOutputFile(path, FailPlace::importOpen, FailPlace::importWrite);
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            writeOutputLine(file, std::string(1000, 'x'));
+        }
+        closeOutputFile(file);
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.place, lineCount == 0 && error.code != ErrorCode::diskFull
+                                   ? FailPlace::importOpen
+                                   : FailPlace::importWrite);
+        return error.code;
+    }
+    ADD_FAILURE() << "no fatal error raised";
+    return ErrorCode::invalidCall;
+}
+
+TEST(OutputFile, LinesEndInCrLfAndAnExistingFileIsEmptied) {
+    ScratchDirectory scratch;
+    testing::writeBytes(scratch.file("out"), "old content that must go\r\n");
+    OutputFile file = openOutputFile(scratch.file("out"), FailPlace::importOpen,
+                                     FailPlace::importWrite);
+    writeOutputLine(file, "beacon \x84");
+    writeOutputLine(file, "");
+    std::string longLine(100000, 'y'); // larger than a block: handed on before the close
+    writeOutputLine(file, longLine);
+    closeOutputFile(file);
+    EXPECT_EQ(readBytes(scratch.file("out")), crlfLines({"beacon \x84", "", longLine}));
+}
+
+TEST(OutputFile, AFailedRunKeepsWhatWasWritten) {
+    ScratchDirectory scratch;
+    try {
+        OutputFile file =
+            openOutputFile(scratch.file("out"), FailPlace::importOpen, FailPlace::importWrite);
+        writeOutputLine(file, "kept");
+        raiseFatalError(ErrorCode::invalidCall, FailPlace::timeSlotTooShort);
+    } catch (const FatalError&) {
+    }
+    EXPECT_EQ(readBytes(scratch.file("out")), "kept\r\n");
+}
+
+TEST(OutputFile, RefusalsAtOpeningAndAFullDiskAreRunTimeErrors) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(::mkdir(scratch.file("dir").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("/dev/full", scratch.file("full").c_str()), 0);
+    EXPECT_EQ(errorOfWriting(scratch.file("dir"), 0), ErrorCode::pathAccessError);
+    EXPECT_EQ(errorOfWriting(scratch.file("missing/out"), 0), ErrorCode::pathAccessError);
+    // A small file fails only when the close writes it out, a large one on the way.
+    EXPECT_EQ(errorOfWriting(scratch.file("full"), 1), ErrorCode::diskFull);
+    EXPECT_EQ(errorOfWriting(scratch.file("full"), 200), ErrorCode::diskFull);
+}
+
+} // namespace
+} // namespace nordfalk

@@ -1,0 +1,122 @@
+#include "common/fatal_error.hpp"
+#include "common/schedule_reader.hpp"
+#include "common/text.hpp"
+#include "support/scratch_directory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace nordfalk {
+namespace {
+
+using testing::ScratchDirectory;
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    ScratchDirectory scratch;
+    testing::writeBytes(scratch.file("nordfalk.cfg"), bytes);
+    ScheduleReader reader = openScheduleFile(scratch.file("nordfalk.cfg"));
+    std::vector<std::string> lines;
+    std::string line;
+    while (readScheduleLine(reader, line)) {
+        lines.push_back(line);
+    }
+    EXPECT_TRUE(line.empty());
+    return lines;
+}
+
+ErrorCode errorOfOpening(const std::string& path) {
+    try {
+        (void)openScheduleFile(path);
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.place, FailPlace::scheduleOpen);
+        return error.code;
+    }
+    ADD_FAILURE() << "no fatal error raised";
+    return ErrorCode::invalidCall;
+}
+
+TEST(ScheduleReader, LineEndsNulAndCtrlZ) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"BA" + nul + "KE#x" + nul, {"BAKE#x"}},
+        {nul, {""}},
+        {"a\r\n\x1A" "b\r\nc", {"a"}},
+        {"ab\x1A" "cd\r\nef", {"ab"}},
+        {"\x1A" "a", {}},
+        {"a\r\n\x1A", {"a"}},
+        {"\x84\xFF\t\x1B", {"\x84\xFF\t\x1B"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(linesOf(c.bytes), c.lines) << "input of " << c.bytes.size() << " bytes";
+    }
+}
+
+TEST(ScheduleReader, LineEndsAcrossBlockBoundariesAndLongLines) {
+    // The reader works in blocks of 128 KiB; put the CR LF pair across a boundary.
+    const std::size_t block = 128 * 1024;
+    std::string bytes;
+    while (bytes.size() < block - 1) {
+        std::string line(std::min<std::size_t>(1000, block - 3 - bytes.size()), 'x');
+        bytes += line + "\r\n";
+    }
+    std::size_t before = linesOf(bytes).size();
+    bytes.resize(block - 1, 'y');
+    bytes += "\r\nlast";
+    std::vector<std::string> lines = linesOf(bytes);
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_EQ(lines.back(), "last");
+
+    std::string longest(textLimit, 'z');
+    EXPECT_EQ(linesOf(longest + "\r\nnext"), (std::vector<std::string>{longest, "next"}));
+    try {
+        (void)linesOf("ok\r\n" + longest + "z");
+        ADD_FAILURE() << "a line past the text limit was read";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::invalidCall);
+        EXPECT_EQ(error.place, FailPlace::scheduleLineTooLong);
+    }
+}
+
+TEST(ScheduleReader, TellsWhereNulsAndACtrlZWere) {
+    ScratchDirectory scratch;
+    testing::writeBytes(scratch.file("nordfalk.cfg"), std::string("ab\0c\0\r\nd\x1Axyz", 12));
+    ScheduleReader reader = openScheduleFile(scratch.file("nordfalk.cfg"));
+    std::string line;
+    ASSERT_TRUE(readScheduleLine(reader, line));
+    EXPECT_EQ(line, "abc");
+    EXPECT_EQ(reader.droppedNuls, 2u);
+    EXPECT_EQ(reader.firstNulColumn, 3u);
+    ASSERT_TRUE(readScheduleLine(reader, line));
+    EXPECT_EQ(line, "d");
+    EXPECT_EQ(reader.droppedNuls, 0u);
+    EXPECT_EQ(reader.ctrlZOffset, 8);
+    EXPECT_FALSE(readScheduleLine(reader, line));
+}
+
+TEST(ScheduleReader, MissingScheduleAndDirectoryAreRunTimeErrors) {
+    ScratchDirectory scratch;
+    EXPECT_EQ(errorOfOpening(scratch.file("nordfalk.cfg")), ErrorCode::fileNotFound);
+    ASSERT_EQ(::mkdir(scratch.file("dir").c_str(), 0755), 0);
+    EXPECT_EQ(errorOfOpening(scratch.file("dir")), ErrorCode::pathAccessError);
+    testing::writeBytes(scratch.file("file"), "x");
+    EXPECT_EQ(errorOfOpening(scratch.file("file/nordfalk.cfg")), ErrorCode::pathAccessError);
+}
+
+} // namespace
+} // namespace nordfalk

@@ -1,0 +1,148 @@
+#include "common/fatal_error.hpp"
+#include "output/import_file.hpp"
+#include "output/message_assembly.hpp"
+#include "build_config.hpp"
+#include "support/scratch_directory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nordfalk {
+namespace {
+
+using testing::crlfLines;
+using testing::readBytes;
+using testing::ScratchDirectory;
+
+const std::string signature = std::string("Created by NORDFALK V1.0i, ") + NORDFALK_AUTHOR_ADDRESS_TEXT;
+
+std::string commandBlock(const std::string& n) {
+    return crlfLines({"o copy nf_" + n + ".s01+nf_" + n + ".s02+nf_" + n + ".s03 nf_" + n + ".imp",
+                      "o del nf_" + n + ".s01", "o del nf_" + n + ".s02", "o del nf_" + n + ".s03",
+                      "import nf_" + n + ".imp", "impdel nordfalk.imp"});
+}
+
+std::string signaturePiece(const std::string& n) {
+    return crlfLines({"", signature, "nnnn", "impdel nf_" + n + ".imp"});
+}
+
+TEST(MessageAssembly, WorkedExample) {
+    ScratchDirectory scratch;
+    OutputFile importFile = openImportFile(scratch.path);
+    assembleMessage(importFile, scratch.path, "3", "ALL#7#Weekly news#part1#part2");
+    closeOutputFile(importFile);
+    EXPECT_EQ(readBytes(scratch.file("nf_3.s01")), "s ALL #7 Weekly news\r\n");
+    EXPECT_EQ(readBytes(scratch.file("nf_3.s03")), signaturePiece("3"));
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
+              crlfLines({"export -a nf_3.s02 part1", "export -a nf_3.s02 part2"}) +
+                  commandBlock("3"));
+    EXPECT_EQ(testing::listDirectory(scratch.path),
+              (std::vector<std::string>{"nf_3.s01", "nf_3.s03", "nordfalk.imp"}));
+}
+
+TEST(MessageAssembly, FieldCounts) {
+    struct Case {
+        const char* text;
+        const char* sendLine;
+        std::vector<std::string> exports;
+    };
+    const Case cases[] = {
+        {"Hello", "s Hello # ", {}},
+        {"ALL#7", "s ALL #7 ", {}},
+        {"ALL#7#T", "s ALL #7 T", {}},
+        {"ALL##T", "s ALL # T", {}},
+        {"ALL#7#T#x#", "s ALL #7 T", {"x"}},
+        {"ALL#7#T#x##y", "s ALL #7 T", {"x", "", "y"}},
+        {"ALL#7#T#a#b#c", "s ALL #7 T", {"a", "b", "c"}},
+        {"ALL#7#Weekly news#line one", "s ALL #7 Weekly news", {"line one"}},
+        {"#", "s  # ", {}},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory scratch;
+        OutputFile importFile = openImportFile(scratch.path);
+        assembleMessage(importFile, scratch.path, "12", c.text);
+        closeOutputFile(importFile);
+        std::string exports;
+        for (const std::string& field : c.exports) {
+            exports += "export -a nf_12.s02 " + field + "\r\n";
+        }
+        EXPECT_EQ(readBytes(scratch.file("nf_12.s01")), std::string(c.sendLine) + "\r\n")
+            << c.text;
+        EXPECT_EQ(readBytes(scratch.file("nf_12.s03")), signaturePiece("12")) << c.text;
+        EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), exports + commandBlock("12")) << c.text;
+    }
+}
+
+TEST(MessageAssembly, TwoMessagesAndABeaconAfterThem) {
+    ScratchDirectory scratch;
+    testing::writeBytes(scratch.file("nf_3.s01"), "an old piece that is emptied first\r\n");
+    OutputFile importFile = openImportFile(scratch.path);
+    assembleMessage(importFile, scratch.path, "3", "A#1#T#x");
+    assembleMessage(importFile, scratch.path, "8", "B#2#U");
+    writeEntryCommands(importFile, "BAKE", "after");
+    closeOutputFile(importFile);
+    EXPECT_EQ(readBytes(scratch.file("nf_3.s01")), "s A #1 T\r\n");
+    EXPECT_EQ(readBytes(scratch.file("nf_8.s01")), "s B #2 U\r\n");
+    EXPECT_EQ(readBytes(scratch.file("nf_8.s03")), signaturePiece("8"));
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
+              "export -a nf_3.s02 x\r\n" + commandBlock("3") + commandBlock("8") +
+                  "beacon after\r\n");
+}
+
+// A piece file that cannot be written ends the run; what must survive depends on which.
+TEST(MessageAssembly, FailuresLeaveExactlyWhatWasWrittenBefore) {
+    struct Case {
+        const char* piece;  // the file replaced by a fault
+        bool fullDisk;      // a link to /dev/full, else a directory
+        ErrorCode code;
+        FailPlace place;
+        bool sendPieceKept; // nf_5.s01 written
+        const char* importAfterEarlierEntry;
+    };
+    const std::string exportLine = "export -a nf_5.s02 x\r\n";
+    const Case cases[] = {
+        {"nf_5.s01", false, ErrorCode::pathAccessError, FailPlace::sendLineOpen, false, ""},
+        {"nf_5.s01", true, ErrorCode::diskFull, FailPlace::sendLineWrite, false, ""},
+        {"nf_5.s03", false, ErrorCode::pathAccessError, FailPlace::signatureOpen, true,
+         "export -a nf_5.s02 x\r\n"},
+        {"nf_5.s03", true, ErrorCode::diskFull, FailPlace::signatureWrite, true,
+         "export -a nf_5.s02 x\r\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory scratch;
+        const std::string faulty = scratch.file(c.piece);
+        ASSERT_EQ(c.fullDisk ? ::symlink("/dev/full", faulty.c_str()) : ::mkdir(faulty.c_str(), 0755),
+                  0);
+        try {
+            OutputFile importFile = openImportFile(scratch.path);
+            writeEntryCommands(importFile, "BAKE", "earlier");
+            assembleMessage(importFile, scratch.path, "5", "A#1#T#x");
+            ADD_FAILURE() << c.piece << " was written";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.code, c.code) << c.piece;
+            EXPECT_EQ(error.place, c.place) << c.piece;
+        }
+        EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
+                  std::string("beacon earlier\r\n") + c.importAfterEarlierEntry)
+            << c.piece;
+        if (c.sendPieceKept) {
+            EXPECT_EQ(readBytes(scratch.file("nf_5.s01")), "s A #1 T\r\n");
+        } else {
+            EXPECT_FALSE(testing::exists(scratch.file("nf_5.s03")));
+        }
+    }
+}
+
+TEST(MessageAssembly, NamesOfLinesFrom100000OnAreUsedAsTheyAre) {
+    ScratchDirectory scratch;
+    OutputFile importFile = openImportFile(scratch.path);
+    assembleMessage(importFile, scratch.path, "1234567", "A#1#T");
+    closeOutputFile(importFile);
+    EXPECT_EQ(readBytes(scratch.file("nf_1234567.s01")), "s A #1 T\r\n");
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), commandBlock("1234567"));
+}
+
+} // namespace
+} // namespace nordfalk

@@ -1,0 +1,75 @@
+#include "schedule/word_splitter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace nordfalk {
+namespace {
+
+TEST(WordSplitter, WorkedExamples) {
+    struct Case {
+        const char* text;
+        const char* first;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"BAKE#12:00#Hallo", "BAKE", "12:00#Hallo"},
+        {"bake#12:00#Hallo Welt#", "bake", "12:00#Hallo Welt#"},
+        {"BAKE 12:00#Hallo", "BAKE 12:00", "Hallo"},
+        {"SEND#XX:XX#ALL @ DL#7#Titel#a#b", "SEND", "XX:XX#ALL DL#7#Titel#a#b"},
+        {"XX:XX#Hallo   Welt @ Test#", "XX:XX", "Hallo Welt Test#"},
+        {"ALL @ DL#7", "ALL DL", "7"},
+        {"ALL @DL#7", "ALL DL", "7"},
+        {"ALL@ DL#7", "ALL@DL", "7"},
+        {"ALL@DL#7", "ALL@DL", "7"},
+        {"ALL  @@  DL#7", "ALL DL", "7"},
+        {"@@a#b", "@a", "b"},
+        {"  x#y", " x", "y"},
+        {"a @ # b", "a ", " b"},
+        {"a##b", "a", "#b"},
+        {"#abc", "", "abc"},
+        {"abc#", "abc", ""},
+        {"#", "", ""},
+        {"ALL@DL", "ALL@DL", ""},
+        {"Titel  mit  Blanks", "Titel  mit  Blanks", ""},
+        {"  x", "  x", ""},
+        {"   ", "   ", ""},
+        {"", "", ""},
+        {"\tTab\t\t#x", "\tTab\t\t", "x"},
+        {"A\x84\x84  b#c  d", "A\x84\x84 b", "c d"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        std::string rest = "stale";
+        splitFirstWord(text, rest);
+        EXPECT_EQ(text, c.first) << "splitting \"" << c.text << "\"";
+        EXPECT_EQ(rest, c.rest) << "splitting \"" << c.text << "\"";
+    }
+}
+
+std::vector<std::string> fieldsOf(const std::string& text) {
+    std::vector<std::string> fields;
+    std::string field = text;
+    std::string rest;
+    for (;;) {
+        splitFirstWord(field, rest);
+        fields.push_back(field);
+        if (rest.empty()) {
+            return fields;
+        }
+        field.swap(rest);
+    }
+}
+
+TEST(WordSplitter, SplittingAgainAndAgainGivesEveryField) {
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(fieldsOf("ALL @ DL#7#Titel#a#b"), (Fields{"ALL DL", "7", "Titel", "a", "b"}));
+    EXPECT_EQ(fieldsOf("a##b"), (Fields{"a", "", "b"}));
+    // A trailing "#" gives no empty last field: the rest after it is empty.
+    EXPECT_EQ(fieldsOf("x#y#"), (Fields{"x", "y"}));
+    EXPECT_EQ(fieldsOf("Hello"), (Fields{"Hello"}));
+}
+
+} // namespace
+} // namespace nordfalk
