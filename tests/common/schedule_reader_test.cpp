@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nordfalk {
 namespace {
@@ -116,6 +118,22 @@ TEST(ScheduleReader, MissingScheduleAndDirectoryAreRunTimeErrors) {
     EXPECT_EQ(errorOfOpening(scratch.file("dir")), ErrorCode::pathAccessError);
     testing::writeBytes(scratch.file("file"), "x");
     EXPECT_EQ(errorOfOpening(scratch.file("file/nordfalk.cfg")), ErrorCode::pathAccessError);
+}
+
+TEST(ScheduleReader, NoFreeHandleCountsAsAMissingSchedule) {
+    ScratchDirectory scratch;
+    testing::writeBytes(scratch.file("nordfalk.cfg"), "x");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    ErrorCode code = errorOfOpening(scratch.file("nordfalk.cfg"));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(code, ErrorCode::fileNotFound);
 }
 
 } // namespace
