@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace nordfalk::testing {
@@ -226,6 +228,44 @@ TEST_F(RunBinary, NoFreeFileHandle) {
     EXPECT_EQ(one.status, 67);
     EXPECT_EQ(one.console, bannerBytes() + report("Zu viele Dateien", "0000:0401"));
     EXPECT_EQ(imp(), "beacon from the last run\r\n");
+}
+
+// A program that is running cannot be opened for writing: the nearest Linux has to another
+// program's lock on a file.
+TEST_F(RunBinary, ARunningProgramInPlaceOfAFileRefusesAccess) {
+    const std::string schedule = "BAKE#XX:XX#eins\r\nSEND#XX:XX#A#1#T#x\r\n";
+    struct Case {
+        std::string file;
+        std::string decoded;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"nordfalk.imp", "", "0000:0401"},
+        {"nf_2.s01", "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n", "0002:0501"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory busy;
+        const std::string program = busy.file(c.file);
+        writeBytes(program, readBytes("/bin/sleep"));
+        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+        pid_t sleeper = ::fork();
+        ASSERT_GE(sleeper, 0);
+        if (sleeper == 0) {
+            ::execl(program.c_str(), program.c_str(), "10", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::usleep(200 * 1000);
+        writeBytes(busy.file("nordfalk.cfg"), schedule);
+        RunOptions options;
+        options.time = at1400;
+        RunResult result = runProgram(NORDFALK_BINARY, busy.path, options);
+        ::kill(sleeper, SIGKILL);
+        ::waitpid(sleeper, nullptr, 0);
+        EXPECT_EQ(result.status, 70) << c.file;
+        EXPECT_EQ(result.console,
+                  bannerBytes() + c.decoded + report("Zugriff nicht gestattet", c.address))
+            << c.file;
+    }
 }
 
 TEST_F(RunBinary, ShortEntryAndTooLongTextStopTheRunAtTheirLine) {

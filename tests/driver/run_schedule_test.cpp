@@ -1,0 +1,49 @@
+#include "build_config.hpp"
+#include "driver/run_schedule.hpp"
+#include "support/scratch_directory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace nordfalk {
+namespace {
+
+// Memory running out is made real in a child process: its address space is capped just
+// above what it already uses, so the run's first large block cannot be had.
+TEST(RunSchedule, OutOfMemoryIsError14) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#endif
+#endif
+    testing::ScratchDirectory scratch;
+    testing::writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#x\r\n");
+    testing::CapturedConsole captured;
+    ClockReading reading;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit cap{};
+        cap.rlim_cur = cap.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + 64 * 1024;
+        ::setrlimit(RLIMIT_AS, &cap);
+        ::_exit(runAndReport(reading, captured.console, scratch.path));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 14);
+    EXPECT_EQ(captured.bytes(),
+              "\r\nNordFalk V1.0i von " + std::string(NORDFALK_AUTHOR_ADDRESS_TEXT) +
+                  "\r\n\r\n\r\nPlatz f\x81r Zeichenkette nicht ausreichend in Modul NORDFALK "
+                  "an Adresse 0000:0E01\r\n");
+}
+
+} // namespace
+} // namespace nordfalk
