@@ -100,12 +100,16 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
     return file;
 }
 
-void writeOutputLine(OutputFile& file, std::string_view line) {
-    file.pending.append(line);
-    file.pending.append("\r\n");
+void writeOutputBytes(OutputFile& file, std::string_view bytes) {
+    file.pending.append(bytes);
     if (file.pending.size() >= outputBlock) {
         flushOutputFile(file);
     }
+}
+
+void writeOutputLine(OutputFile& file, std::string_view line) {
+    file.pending.append(line);
+    writeOutputBytes(file, "\r\n");
 }
 
 void closeOutputFile(OutputFile& file) {

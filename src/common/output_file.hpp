@@ -34,6 +34,9 @@ ErrorCode writeErrorCode(int error);
 /// write and close failures of this file raise with `writePlace`.
 OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlace writePlace);
 
+/// Appends bytes as they are.
+void writeOutputBytes(OutputFile& file, std::string_view bytes);
+
 /// Appends `line` and CR LF.
 void writeOutputLine(OutputFile& file, std::string_view line);
 

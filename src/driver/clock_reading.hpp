@@ -22,6 +22,9 @@ struct ClockReading {
 /// instant: 31.12.1999 23:59:59.50 becomes 01.01.2000 00:00:00.
 ClockReading roundClockReading(const ClockReading& reading);
 
+/// The local date and time of an instant (honouring TZ), without the free-memory figure.
+ClockReading clockReadingAt(std::int64_t seconds, long nanoseconds);
+
 /// Reads the real clock (local time, honouring TZ) and the free memory, once.
 ClockReading readPlatformClock();
 

@@ -8,12 +8,11 @@
 
 namespace nordfalk {
 
-ClockReading readPlatformClock() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+ClockReading clockReadingAt(std::int64_t seconds, long nanoseconds) {
     ::tzset();
+    std::time_t instant = static_cast<std::time_t>(seconds);
     std::tm local{};
-    ::localtime_r(&now.tv_sec, &local);
+    ::localtime_r(&instant, &local);
     ClockReading reading;
     reading.year = local.tm_year + 1900;
     reading.month = local.tm_mon + 1;
@@ -21,7 +20,14 @@ ClockReading readPlatformClock() {
     reading.hour = local.tm_hour;
     reading.minute = local.tm_min;
     reading.second = local.tm_sec;
-    reading.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+    reading.hundredths = static_cast<int>(nanoseconds / 10'000'000);
+    return reading;
+}
+
+ClockReading readPlatformClock() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    ClockReading reading = clockReadingAt(now.tv_sec, now.tv_nsec);
     reading.freeBytes = readFreeMemory();
     return reading;
 }

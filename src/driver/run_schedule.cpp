@@ -16,31 +16,9 @@ namespace nordfalk {
 
 namespace {
 
-enum class Keyword { none, bake, wall, exec, send };
-
-Keyword keywordOf(const std::string& keyword) {
-    if (keyword == "BAKE") {
-        return Keyword::bake;
-    }
-    if (keyword == "WALL") {
-        return Keyword::wall;
-    }
-    if (keyword == "EXEC") {
-        return Keyword::exec;
-    }
-    if (keyword == "SEND") {
-        return Keyword::send;
-    }
-    return Keyword::none;
-}
-
 void handleEntry(ScheduleEntry& entry, const ClockSnapshot& snapshot, Console& console,
                  OutputFile& importFile, const std::string& directory) {
-    splitFirstWord(entry.keyword, entry.rest);
-    upperCase(entry.keyword);
-    if (!entry.rest.empty() && entry.rest.back() == '#') {
-        entry.rest.pop_back();
-    }
+    cutScheduleLine(entry);
     Keyword keyword = keywordOf(entry.keyword);
     if (keyword == Keyword::none) {
         return; // comments, empty lines, other first words: counted and nothing else
@@ -58,6 +36,23 @@ void handleEntry(ScheduleEntry& entry, const ClockSnapshot& snapshot, Console& c
 }
 
 } // namespace
+
+Keyword keywordOf(std::string_view keyword) {
+    for (std::size_t i = 0; i < keywordNames.size(); ++i) {
+        if (keyword == keywordNames[i]) {
+            return static_cast<Keyword>(i + 1);
+        }
+    }
+    return Keyword::none;
+}
+
+void cutScheduleLine(ScheduleEntry& entry) {
+    splitFirstWord(entry.keyword, entry.rest);
+    upperCase(entry.keyword);
+    if (!entry.rest.empty() && entry.rest.back() == '#') {
+        entry.rest.pop_back();
+    }
+}
 
 void runSchedule(const ClockReading& reading, Console& console, const std::string& directory) {
     std::uint64_t lineCount = 0;

@@ -24,6 +24,11 @@ RunResult runProgram(const std::string& program, const std::string& directory,
     if (fd >= 0) {
         ::close(fd);
     }
+    char errorsName[] = "/tmp/nordfalk-e2e-errors-XXXXXX";
+    fd = ::mkstemp(errorsName);
+    if (fd >= 0) {
+        ::close(fd);
+    }
     // The limits bind the program alone, not the shell that collects its output.
     // Handles the test runner leaves open are closed first, so the program starts with the
     // console alone, as under cron.
@@ -35,7 +40,7 @@ RunResult runProgram(const std::string& program, const std::string& directory,
                               ? std::string("> '") + consoleName + "'"
                               : options.consoleTarget;
     std::string script = "cd '" + directory + "' || exit 99\n" + start +
-                         " " + console + " 2>/dev/null; echo \"${PIPESTATUS[0]}\" > '" +
+                         " " + console + " 2>'" + errorsName + "'; echo \"${PIPESTATUS[0]}\" > '" +
                          statusName + "'";
     std::string command = "bash -c \"$(cat <<'NORDFALK_SCRIPT'\n" + script +
                           "\nNORDFALK_SCRIPT\n)\"";
@@ -45,7 +50,9 @@ RunResult runProgram(const std::string& program, const std::string& directory,
         result.status = std::atoi(readBytes(statusName).c_str());
     }
     result.console = readBytes(consoleName);
+    result.errors = readBytes(errorsName);
     ::unlink(consoleName);
+    ::unlink(errorsName);
     ::unlink(statusName);
     return result;
 }

@@ -10,6 +10,7 @@ namespace nordfalk::testing {
 struct RunResult {
     int status = -1;     // exit status
     std::string console; // every byte of standard output
+    std::string errors;  // every byte of standard error
 };
 
 /// How a test starts the program.

@@ -1,0 +1,171 @@
+// nordfalk-check: lints a schedule, explains when each entry fires, or previews a run at
+// any time, using the program's own reader, splitter, matcher and run.
+#include "check/diagnostics.hpp"
+#include "check/explain.hpp"
+#include "check/lint.hpp"
+#include "check/local_time.hpp"
+#include "check/preview.hpp"
+#include "common/console.hpp"
+#include "common/fatal_error.hpp"
+#include "common/program_identity.hpp"
+#include "driver/clock_reading.hpp"
+#include "driver/run_schedule.hpp"
+
+#include <csignal>
+#include <ctime>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace nordfalk;
+
+constexpr int statusClean = 0;
+constexpr int statusFindings = 1;
+constexpr int statusUsage = 2;
+
+constexpr std::string_view helpText =
+    "Usage: nordfalk-check [OPTIONS] [FILE]\n"
+    "Check a NordFalk schedule (FILE, by default nordfalk.cfg in the current directory).\n"
+    "\n"
+    "Without options, lint the schedule: print one line FILE:LINE:COLUMN: error|warning|note:\n"
+    "message per finding, then a summary. Columns count the line as a run reads it (NUL bytes\n"
+    "dropped, runs of blanks and @ shrunk). Errors stop a run; warnings mark lines that never\n"
+    "do what they seem to; notes mark what a run drops or leaves empty.\n"
+    "\n"
+    "  --strict        exit with status 1 on warnings too\n"
+    "  --explain       for every entry, the slot in words and the next time it fires\n"
+    "  --at TIME       preview: do exactly what a run at TIME would do, in a private scratch\n"
+    "                  directory, and print its console output and every file it writes,\n"
+    "                  each after a line ==> NAME <==; with --explain, count from TIME\n"
+    "                  TIME is local: 'YYYY-MM-DD HH:MM[:SS]' or 'DD.MM.YYYY HH:MM[:SS]'\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Nothing is ever written into the current directory.\n"
+    "Exit status: lint 0 without errors, 1 with errors (or warnings, with --strict);\n"
+    "preview the exit status of the run; 2 for a usage error or a FILE that cannot be read.\n";
+
+struct CheckOptions {
+    bool strict = false;
+    bool explain = false;
+    std::optional<ClockReading> at;
+    std::string file{scheduleFileName};
+    bool fileGiven = false;
+};
+
+void printError(std::string_view message) {
+    Console err;
+    err.fd = 2;
+    writeConsoleBytes(err, "nordfalk-check: ");
+    writeConsoleBytes(err, message);
+    writeConsoleBytes(err, "\n");
+    flushConsole(err);
+}
+
+int usageError(std::string_view message) {
+    printError(std::string(message) + "\nTry 'nordfalk-check --help' for more information.");
+    return statusUsage;
+}
+
+std::string unreadableReason(const FatalError& error) {
+    switch (error.code) {
+    case ErrorCode::fileNotFound:
+        return "no such file, or no file handle free";
+    case ErrorCode::accessDenied:
+        return "locked by another program";
+    case ErrorCode::outOfStringSpace:
+        return "out of memory";
+    default:
+        return "cannot be read (a directory, access refused, or a read error)";
+    }
+}
+
+int runCheck(const CheckOptions& options) {
+    Console out;
+    try {
+        if (options.explain) {
+            std::int64_t reference = options.at ? instantOf(*options.at)
+                                                : static_cast<std::int64_t>(std::time(nullptr));
+            explainSchedule(options.file, reference, out);
+            flushConsole(out);
+            return statusClean;
+        }
+        if (options.at) {
+            ClockReading reading = *options.at;
+            reading.freeBytes = readFreeMemory();
+            return previewRun(options.file, reading, out);
+        }
+        Diagnostics diagnostics;
+        diagnostics.out = &out;
+        diagnostics.fileName = options.file;
+        lintSchedule(options.file, diagnostics);
+        writeConsoleBytes(out, summaryLine(diagnostics) + "\n");
+        flushConsole(out);
+        bool failed = diagnostics.errors > 0 || (options.strict && diagnostics.warnings > 0);
+        return failed ? statusFindings : statusClean;
+    } catch (const FatalError& error) {
+        flushConsole(out);
+        printError(options.file + ": " + unreadableReason(error));
+        return statusUsage;
+    } catch (const std::bad_alloc&) {
+        flushConsole(out);
+        printError("out of memory");
+        return statusUsage;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CheckOptions options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> atValue;
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--help") {
+            Console out;
+            writeConsoleBytes(out, helpText);
+            flushConsole(out);
+            return statusClean;
+        } else if (!optionsEnded && arg == "--version") {
+            Console out;
+            writeConsoleBytes(out, std::string("nordfalk-check ") + std::string(programVersion) +
+                                       "\n");
+            flushConsole(out);
+            return statusClean;
+        } else if (!optionsEnded && arg == "--strict") {
+            options.strict = true;
+        } else if (!optionsEnded && arg == "--explain") {
+            options.explain = true;
+        } else if (!optionsEnded && arg == "--at") {
+            if (i + 1 == argc) {
+                return usageError("option '--at' needs a time");
+            }
+            atValue = argv[++i];
+        } else if (!optionsEnded && arg.starts_with("--at=")) {
+            atValue = arg.substr(5);
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            return usageError("unknown option '" + std::string(arg) + "'");
+        } else if (options.fileGiven) {
+            return usageError("only one FILE can be checked at a time");
+        } else {
+            options.file = std::string(arg);
+            options.fileGiven = true;
+        }
+        if (atValue) {
+            options.at = parseLocalTime(*atValue);
+            if (!options.at) {
+                return usageError("'" + std::string(*atValue) +
+                                  "' is no time: use 'YYYY-MM-DD HH:MM[:SS]' or "
+                                  "'DD.MM.YYYY HH:MM[:SS]'");
+            }
+        }
+    }
+    return runCheck(options);
+}

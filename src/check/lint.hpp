@@ -1,0 +1,16 @@
+#pragma once
+
+#include "check/diagnostics.hpp"
+
+#include <string>
+
+namespace nordfalk {
+
+/// Reads the schedule at `path` exactly as a run reads it and reports every finding: entries
+/// that stop a run, lines a run ignores though they look meant, slots that never match,
+/// texts that never fire or expand other than they seem, bytes a run drops or never reads.
+/// Columns count the line as a run sees it: NUL bytes dropped, runs of blanks and "@"
+/// shrunk. A schedule that cannot be opened or read raises FatalError.
+void lintSchedule(const std::string& path, Diagnostics& diagnostics);
+
+} // namespace nordfalk

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "common/console.hpp"
+#include "driver/clock_reading.hpp"
+
+#include <string>
+
+namespace nordfalk {
+
+/// Does exactly what a run at `reading` would do with the schedule at `path`, in a private
+/// scratch directory that holds a copy of it and is removed afterwards: prints the run's
+/// console bytes, then every file the run wrote, in the order of their names, each after a
+/// line "==> NAME <==". Returns the run's exit status. A schedule that cannot be opened or
+/// read raises FatalError, before anything is run.
+int previewRun(const std::string& path, const ClockReading& reading, Console& out);
+
+} // namespace nordfalk

@@ -1,0 +1,102 @@
+#include "check/slot_words.hpp"
+
+#include "common/text.hpp"
+#include "driver/clock_snapshot.hpp"
+#include "schedule/time_slot.hpp"
+
+namespace nordfalk {
+
+namespace {
+
+std::string upperField(std::string_view slot, std::size_t start) {
+    std::string field(slot.substr(start, 2));
+    upperCase(field);
+    return field;
+}
+
+bool isWildcard(const std::string& field) {
+    return field == "XX";
+}
+
+// Why a two-character field names no clock value up to `last`, or the empty text.
+std::string fieldProblem(const std::string& field, const char* name, int last) {
+    if (isWildcard(field)) {
+        return {};
+    }
+    bool digits = field.size() == 2 && field[0] >= '0' && field[0] <= '9' && field[1] >= '0' &&
+                  field[1] <= '9';
+    if (digits && (field[0] - '0') * 10 + (field[1] - '0') <= last) {
+        return {};
+    }
+    std::string problem = std::string(name) + " '" + field + "' is ";
+    problem += digits ? "past " + digitText(static_cast<std::uint64_t>(last))
+                      : std::string("neither two digits nor XX");
+    return problem;
+}
+
+} // namespace
+
+MinutesOfADay minutesOfADay() {
+    MinutesOfADay day;
+    day.minutes.reserve(24 * 60);
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            ClockReading reading;
+            reading.hour = hour;
+            reading.minute = minute;
+            day.minutes.push_back(takeClockSnapshot(reading));
+        }
+    }
+    return day;
+}
+
+bool slotEverMatches(MinutesOfADay& day, const std::string& slot) {
+    auto known = day.everMatches.find(slot);
+    if (known != day.everMatches.end()) {
+        return known->second;
+    }
+    const std::string probe = slot + "x"; // a text, so that a match shows
+    bool matches = false;
+    for (const ClockSnapshot& minute : day.minutes) {
+        if (!matchTimeSlot(probe, minute).empty()) {
+            matches = true;
+            break;
+        }
+    }
+    day.everMatches.emplace(slot, matches);
+    return matches;
+}
+
+std::string whySlotNeverMatches(std::string_view slot) {
+    if (slot.size() < timeSlotLength) {
+        return "it is shorter than HH:MM#";
+    }
+    if (slot[2] != ':') {
+        return "its third character must be ':'";
+    }
+    if (slot[5] != '#') {
+        return "its sixth character must be '#'";
+    }
+    std::string problem = fieldProblem(upperField(slot, 0), "hour", 23);
+    if (problem.empty()) {
+        problem = fieldProblem(upperField(slot, 3), "minute", 59);
+    }
+    return problem.empty() ? "it names no time of day" : problem;
+}
+
+std::string slotInWords(std::string_view slot) {
+    std::string hour = upperField(slot, 0);
+    std::string minute = upperField(slot, 3);
+    if (isWildcard(hour) && isWildcard(minute)) {
+        return "every minute";
+    }
+    if (isWildcard(hour)) {
+        return "at minute " + minute + " of every hour";
+    }
+    if (isWildcard(minute)) {
+        return "every minute from " + hour + ":00 to " + hour + ":59";
+    }
+    return "daily at " + hour + ":" + minute;
+}
+
+} // namespace nordfalk
