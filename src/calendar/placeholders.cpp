@@ -3,6 +3,9 @@
 #include "common/fatal_error.hpp"
 #include "common/text.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace nordfalk {
 
 namespace {
@@ -11,6 +14,10 @@ namespace {
 constexpr std::size_t expandedLimit = textLimit - decodedLinePrefix.size();
 
 constexpr std::int64_t daysIn1999 = 365;
+
+// The letters that name a value, in the order of the values below.
+constexpr std::string_view placeholderLetters = "TDENMR";
+
 
 std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
     if (snapshot.yearNumber != 1999) {
@@ -21,55 +28,50 @@ std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
 
 } // namespace
 
-std::string expandPlaceholders(const std::string& firedText, const ClockSnapshot& snapshot,
-                               Console& console) {
-    std::string expandedText;
-    expandedText.reserve(firedText.size());
-    std::string daysLeft;
+void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
+                        Console& console, std::string& expandedText) {
+    const std::string daysLeft = daysLeftIn1999(snapshot);
+    const std::string_view values[] = {snapshot.timeText,    snapshot.germanDate,
+                                       snapshot.longDate,    snapshot.weekdayName,
+                                       snapshot.memoryFigure, daysLeft};
+    std::size_t longestValue = 1;
+    for (std::string_view value : values) {
+        longestValue = std::max(longestValue, value.size());
+    }
+    // Every two characters of the text give at most one value, so this much room is never
+    // outgrown; the limit is checked as the text grows, so room past it is never needed.
     const std::size_t n = firedText.size();
+    std::size_t room = std::min(n + (n / 2 + 1) * longestValue, expandedLimit + longestValue + 1);
+    expandedText.resize(room);
+    char* const start = expandedText.data();
+    char* const limit = start + expandedLimit;
+    char* out = start;
     for (std::size_t p = 0; p < n; ++p) {
-        std::string_view piece(&firedText[p], 1);
-        char letter = 0;
-        if (firedText[p] == '%') {
-            // The character after "%" is consumed whatever it is; at the end there is none.
-            ++p;
-            piece = std::string_view();
-            if (p < n) {
-                letter = upperCaseChar(firedText[p]);
-                piece = std::string_view(&letter, 1);
+        char c = firedText[p];
+        if (c != '%') {
+            if (out == limit) {
+                raiseFatalError(ErrorCode::invalidCall, FailPlace::expansionTooLong);
             }
-            switch (letter) {
-            case 'T':
-                piece = snapshot.timeText;
-                break;
-            case 'D':
-                piece = snapshot.germanDate;
-                break;
-            case 'E':
-                piece = snapshot.longDate;
-                break;
-            case 'N':
-                piece = snapshot.weekdayName;
-                break;
-            case 'M':
-                piece = snapshot.memoryFigure;
-                break;
-            case 'R':
-                daysLeft = daysLeftIn1999(snapshot);
-                piece = daysLeft;
-                break;
-            default:
-                break;
-            }
+            *out++ = c;
+            continue;
         }
-        if (piece.size() > expandedLimit - expandedText.size()) {
+        // The character after "%" is consumed whatever it is; at the end there is none.
+        if (++p == n) {
+            break;
+        }
+        char letter = upperCaseChar(firedText[p]);
+        std::size_t value = placeholderLetters.find(letter);
+        std::string_view piece =
+            value == std::string_view::npos ? std::string_view(&letter, 1) : values[value];
+        if (piece.size() > static_cast<std::size_t>(limit - out)) {
             raiseFatalError(ErrorCode::invalidCall, FailPlace::expansionTooLong);
         }
-        expandedText.append(piece);
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
     }
+    expandedText.resize(static_cast<std::size_t>(out - start));
     writeConsoleBytes(console, decodedLinePrefix);
     writeConsoleLine(console, expandedText);
-    return expandedText;
 }
 
 } // namespace nordfalk

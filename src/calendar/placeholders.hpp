@@ -14,8 +14,10 @@ inline constexpr std::string_view decodedLinePrefix = "Decoded line: ";
 /// %N weekday, %M free memory in thousands, %R days left in 1999; the letter in either
 /// case. Any other character after "%" stands for itself, upper-cased; a "%" at the end is
 /// dropped. Inserted values are not scanned again. Prints "Decoded line: " and the result.
-/// Error 5, with nothing printed, when the result or its console line passes a text.
-std::string expandPlaceholders(const std::string& firedText, const ClockSnapshot& snapshot,
-                               Console& console);
+/// The result goes into `expandedText`, which is emptied first; the run keeps one for all
+/// its entries. Error 5, with nothing printed, when the result or its console line passes
+/// a text.
+void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
+                        Console& console, std::string& expandedText);
 
 } // namespace nordfalk

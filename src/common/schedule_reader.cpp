@@ -1,8 +1,10 @@
 #include "common/schedule_reader.hpp"
 
+#include "common/byte_scan.hpp"
 #include "common/fatal_error.hpp"
 #include "common/text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -69,6 +71,25 @@ bool fillBlock(ScheduleReader& reader) {
                                                                    : ErrorCode::pathAccessError;
         raiseFatalError(code, FailPlace::scheduleRead);
     }
+}
+
+// The first stop byte in [from, to), or `to`. Every stop byte lies below 27, so a word with
+// no byte that low is passed over whole.
+std::size_t findStopByte(const char* data, std::size_t from, std::size_t to) {
+    static_assert(endOfFile < 27 && carriageReturn < 27 && lineFeed < 27 && nul < 27);
+    std::size_t i = from;
+    while (i < to) {
+        if (wordScanning && i + 8 <= to && anyByteBelow(loadWord(data + i), 27) == 0) {
+            i += 8;
+            continue;
+        }
+        for (std::size_t end = std::min(i + 8, to); i < end; ++i) {
+            if (stopBytes[static_cast<unsigned char>(data[i])]) {
+                return i;
+            }
+        }
+    }
+    return to;
 }
 
 void consume(ScheduleReader& reader, std::size_t count) {
@@ -138,10 +159,7 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line) {
             return true;
         }
         const char* data = reader.block.get();
-        std::size_t stop = reader.position;
-        while (stop < reader.filled && !stopBytes[static_cast<unsigned char>(data[stop])]) {
-            ++stop;
-        }
+        std::size_t stop = findStopByte(data, reader.position, reader.filled);
         std::size_t length = stop - reader.position;
         if (length > textLimit - line.size()) {
             raiseFatalError(ErrorCode::invalidCall, FailPlace::scheduleLineTooLong);

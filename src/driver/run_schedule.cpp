@@ -17,22 +17,36 @@ namespace nordfalk {
 namespace {
 
 void handleEntry(ScheduleEntry& entry, const ClockSnapshot& snapshot, Console& console,
-                 OutputFile& importFile, const std::string& directory) {
+                 OutputFile& importFile, const std::string& directory,
+                 std::string& expandedText) {
     cutScheduleLine(entry);
     Keyword keyword = keywordOf(entry.keyword);
     if (keyword == Keyword::none) {
         return; // comments, empty lines, other first words: counted and nothing else
     }
-    std::string firedText = matchTimeSlot(entry.rest, snapshot);
+    std::string_view firedText = matchTimeSlot(entry.rest, snapshot);
     if (firedText.empty()) {
         return;
     }
-    std::string expandedText = expandPlaceholders(firedText, snapshot, console);
+    expandPlaceholders(firedText, snapshot, console, expandedText);
     if (keyword == Keyword::send) {
         assembleMessage(importFile, directory, entry.entryNumber, expandedText);
     } else {
         writeEntryCommands(importFile, entry.keyword, expandedText);
     }
+}
+
+// The next line number as digits: counting up in place costs less than writing a number
+// anew for every line of a large schedule.
+void countUp(std::string& digits) {
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
 }
 
 } // namespace
@@ -64,11 +78,13 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
         ScheduleReader schedule = openScheduleFile(pathInDirectory(directory, scheduleFileName));
         OutputFile importFile = openImportFile(directory);
         ScheduleEntry entry;
+        entry.entryNumber = "0";
+        std::string expandedText; // kept from line to line, so its store is reused
         while (!atScheduleEnd(schedule)) {
             ++lineCount;
-            entry.entryNumber = digitText(lineCount);
+            countUp(entry.entryNumber);
             readScheduleLine(schedule, entry.keyword);
-            handleEntry(entry, snapshot, console, importFile, directory);
+            handleEntry(entry, snapshot, console, importFile, directory, expandedText);
         }
         closeScheduleFile(schedule);
         closeOutputFile(importFile);

@@ -11,10 +11,15 @@ OutputFile openImportFile(const std::string& directory) {
 }
 
 void writeImportLine(OutputFile& importFile, std::string_view line) {
-    if (line.size() > textLimit) {
+    writeImportLine(importFile, std::string_view(), line);
+}
+
+void writeImportLine(OutputFile& importFile, std::string_view prefix, std::string_view text) {
+    if (prefix.size() + text.size() > textLimit) {
         raiseFatalError(ErrorCode::invalidCall, FailPlace::importLineTooLong);
     }
-    writeOutputLine(importFile, line);
+    writeOutputBytes(importFile, prefix);
+    writeOutputLine(importFile, text);
 }
 
 void writeEntryCommands(OutputFile& importFile, std::string_view keyword,
@@ -25,14 +30,7 @@ void writeEntryCommands(OutputFile& importFile, std::string_view keyword,
     } else if (keyword == "WALL") {
         prefix = "wall ";
     }
-    if (prefix.size() + expandedText.size() > textLimit) {
-        raiseFatalError(ErrorCode::invalidCall, FailPlace::importLineTooLong);
-    }
-    std::string line;
-    line.reserve(prefix.size() + expandedText.size());
-    line.append(prefix);
-    line.append(expandedText);
-    writeImportLine(importFile, line);
+    writeImportLine(importFile, prefix, expandedText);
 }
 
 } // namespace nordfalk

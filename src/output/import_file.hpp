@@ -17,6 +17,9 @@ OutputFile openImportFile(const std::string& directory);
 /// Appends one command line. A line longer than a text is error 5 and is not written.
 void writeImportLine(OutputFile& importFile, std::string_view line);
 
+/// Appends one command line made of `prefix` and `text`, as writeImportLine does.
+void writeImportLine(OutputFile& importFile, std::string_view prefix, std::string_view text);
+
 /// The one command of a fired BAKE ("beacon " + text), WALL ("wall " + text) or
 /// EXEC (the text alone) entry.
 void writeEntryCommands(OutputFile& importFile, std::string_view keyword,

@@ -3,7 +3,6 @@
 #include "common/fatal_error.hpp"
 #include "common/text.hpp"
 
-#include <string_view>
 
 namespace nordfalk {
 
@@ -21,7 +20,7 @@ bool fieldMatches(char first, char second, const std::string& clockField) {
 
 } // namespace
 
-std::string matchTimeSlot(const std::string& rest, const ClockSnapshot& snapshot) {
+std::string_view matchTimeSlot(std::string_view rest, const ClockSnapshot& snapshot) {
     if (rest.size() < timeSlotLength) {
         raiseFatalError(ErrorCode::invalidCall, FailPlace::timeSlotTooShort);
     }
@@ -31,7 +30,7 @@ std::string matchTimeSlot(const std::string& rest, const ClockSnapshot& snapshot
                  fieldMatches(rest[0], rest[1], snapshot.hourText) &&
                  fieldMatches(rest[3], rest[4], snapshot.minuteText);
     if (!fires) {
-        return std::string();
+        return {};
     }
     return rest.substr(timeSlotLength);
 }

@@ -20,10 +20,17 @@ ClockSnapshot snapshotAt(int day, int month, int year, int hour, int minute) {
     return takeClockSnapshot(reading);
 }
 
+std::string expandedWith(const std::string& text, const ClockSnapshot& snapshot,
+                         Console& console) {
+    std::string expandedText = "left from an earlier entry";
+    expandPlaceholders(text, snapshot, console, expandedText);
+    return expandedText;
+}
+
 std::string expanded(const std::string& text, const ClockSnapshot& snapshot) {
     Console discard;
     discard.fd = -1;
-    return expandPlaceholders(text, snapshot, discard);
+    return expandedWith(text, snapshot, discard);
 }
 
 TEST(Placeholders, WorkedExamplesOf7January1999) {
@@ -78,14 +85,14 @@ TEST(Placeholders, InsertedValuesAreNotScannedAgain) {
 TEST(Placeholders, ConsoleLineAndTheLengthLimit) {
     const ClockSnapshot snapshot = snapshotAt(7, 1, 1999, 14, 5);
     testing::CapturedConsole captured;
-    EXPECT_EQ(expandPlaceholders("Beacon %T", snapshot, captured.console), "Beacon 14:05");
-    EXPECT_EQ(expandPlaceholders("%", snapshot, captured.console), "");
+    EXPECT_EQ(expandedWith("Beacon %T", snapshot, captured.console), "Beacon 14:05");
+    EXPECT_EQ(expandedWith("%", snapshot, captured.console), "");
     EXPECT_EQ(captured.bytes(), "Decoded line: Beacon 14:05\r\nDecoded line: \r\n");
 
     // The console line must fit a text too: 14 characters of prefix leave 32,753.
     const std::string longest(textLimit - decodedLinePrefix.size(), 'a');
     testing::CapturedConsole limit;
-    EXPECT_EQ(expandPlaceholders(longest, snapshot, limit.console), longest);
+    EXPECT_EQ(expandedWith(longest, snapshot, limit.console), longest);
     EXPECT_EQ(limit.bytes(), "Decoded line: " + longest + "\r\n");
     struct TooLong {
         std::string fired;
@@ -94,7 +101,7 @@ TEST(Placeholders, ConsoleLineAndTheLengthLimit) {
     for (const TooLong& c : tooLong) {
         testing::CapturedConsole refused;
         try {
-            (void)expandPlaceholders(c.fired, snapshot, refused.console);
+            (void)expandedWith(c.fired, snapshot, refused.console);
             ADD_FAILURE() << "an expansion past the limit went through";
         } catch (const FatalError& error) {
             EXPECT_EQ(error.code, ErrorCode::invalidCall);
