@@ -1,44 +1,20 @@
 #pragma once
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
+#include <cstddef>
 
 namespace nordfalk {
 
-// Eight bytes at a time: the schedule is read and split on every run, line after line, and
-// looking at one byte at a time would make a run of a large schedule many times slower
-// than the disk.
+// The schedule is read and split on every run, line after line; looking at one byte at a
+// time would make a run over a large schedule many times slower than the disk. These
+// searches look at sixteen bytes at a time where the processor can (SSE2, every x86-64);
+// elsewhere they fall back to the plain byte loop.
 
-/// Whether words can be scanned eight bytes at a time on this machine.
-inline constexpr bool wordScanning = std::endian::native == std::endian::little;
+/// The position of the first byte in data[0, n) whose value is below `limit` (1 to 128),
+/// or n.
+std::size_t findByteBelow(const char* data, std::size_t n, unsigned char limit);
 
-/// The eight bytes at `p`, the first in the lowest bits.
-inline std::uint64_t loadWord(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-/// A byte repeated in all eight positions.
-constexpr std::uint64_t repeatedByte(unsigned char byte) {
-    return 0x0101010101010101ULL * byte;
-}
-
-/// The high bit of every byte of `word` that is zero, and of no other.
-constexpr std::uint64_t zeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t low7 = repeatedByte(0x7F);
-    return ~(((word & low7) + low7) | word | low7);
-}
-
-/// The high bit of every byte of `word` equal to `byte`, and of no other.
-constexpr std::uint64_t bytesEqual(std::uint64_t word, unsigned char byte) {
-    return zeroBytes(word ^ repeatedByte(byte));
-}
-
-/// Nonzero when some byte of `word` is below `limit` (at most 128).
-constexpr std::uint64_t anyByteBelow(std::uint64_t word, unsigned char limit) {
-    return (word - repeatedByte(limit)) & ~word & repeatedByte(0x80);
-}
+/// The position of the first blank or "@" in data[0, n) whose predecessor is a blank or
+/// "@" too, or n.
+std::size_t findRepeatedGap(const char* data, std::size_t n);
 
 } // namespace nordfalk

@@ -4,7 +4,6 @@
 #include "common/fatal_error.hpp"
 #include "common/text.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -73,23 +72,18 @@ bool fillBlock(ScheduleReader& reader) {
     }
 }
 
-// The first stop byte in [from, to), or `to`. Every stop byte lies below 27, so a word with
-// no byte that low is passed over whole.
+// The first stop byte in [from, to), or `to`. Every stop byte lies below 27, so only the
+// rare bytes that low need a closer look.
 std::size_t findStopByte(const char* data, std::size_t from, std::size_t to) {
     static_assert(endOfFile < 27 && carriageReturn < 27 && lineFeed < 27 && nul < 27);
     std::size_t i = from;
-    while (i < to) {
-        if (wordScanning && i + 8 <= to && anyByteBelow(loadWord(data + i), 27) == 0) {
-            i += 8;
-            continue;
+    for (;;) {
+        i += findByteBelow(data + i, to - i, 27);
+        if (i == to || stopBytes[static_cast<unsigned char>(data[i])]) {
+            return i;
         }
-        for (std::size_t end = std::min(i + 8, to); i < end; ++i) {
-            if (stopBytes[static_cast<unsigned char>(data[i])]) {
-                return i;
-            }
-        }
+        ++i; // a tab or another control character: part of the text
     }
-    return to;
 }
 
 void consume(ScheduleReader& reader, std::size_t count) {

@@ -12,35 +12,6 @@ constexpr bool isGap(char c) {
     return c == ' ' || c == '@';
 }
 
-// Where the first gap character follows another one, or the length: nothing before that
-// point changes when runs are shrunk.
-std::size_t firstRepeatedGap(const std::string& text) {
-    const char* data = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = 1;
-    if (wordScanning) {
-        bool lastWasGap = n > 0 && isGap(data[0]);
-        std::size_t word = 1;
-        for (; word + 8 <= n; word += 8) {
-            std::uint64_t w = loadWord(data + word);
-            std::uint64_t gaps = bytesEqual(w, ' ') | bytesEqual(w, '@');
-            // A gap whose predecessor is a gap: in the word itself, or across its start.
-            std::uint64_t repeated = (gaps & (gaps << 8)) | (lastWasGap ? gaps & 0x80 : 0);
-            if (repeated != 0) {
-                return word + static_cast<std::size_t>(std::countr_zero(repeated) / 8);
-            }
-            lastWasGap = (gaps >> 56) != 0;
-        }
-        i = word;
-    }
-    for (; i < n; ++i) {
-        if (isGap(data[i]) && isGap(data[i - 1])) {
-            return i;
-        }
-    }
-    return n;
-}
-
 } // namespace
 
 void splitFirstWord(std::string& text, std::string& rest) {
@@ -51,7 +22,8 @@ void splitFirstWord(std::string& text, std::string& rest) {
         rest.clear();
         return;
     }
-    std::size_t kept = firstRepeatedGap(text);
+    // Up to the first gap that follows a gap nothing changes.
+    std::size_t kept = findRepeatedGap(text.data(), text.size());
     if (kept < text.size()) {
         // From here on a gap is kept only when the character before it in the source is
         // no gap; the character before `kept` is one.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,43 @@ TEST(ScheduleReader, LineEndsAcrossBlockBoundariesAndLongLines) {
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::invalidCall);
         EXPECT_EQ(error.place, FailPlace::scheduleLineTooLong);
+    }
+}
+
+// The reader passes over eight bytes at a time; stop bytes must be found wherever they fall.
+TEST(ScheduleReader, AgreesWithThePlainRuleAtEveryOffset) {
+    std::mt19937 random(2000);
+    const char alphabet[] = {'\r', '\n', '\0', '\t', 'a', 'b', 'c', 'd', '\x1A'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(random() % 60, 'x');
+        for (char& c : bytes) {
+            c = alphabet[random() % (round % 2 == 0 ? sizeof alphabet - 1 : sizeof alphabet)];
+        }
+        std::vector<std::string> expected;
+        std::string line;
+        std::size_t i = 0;
+        while (i < bytes.size() && bytes[i] != '\x1A') {
+            line.clear();
+            bool ended = false;
+            while (!ended && i < bytes.size()) {
+                char c = bytes[i++];
+                if (c == '\x1A') {
+                    i = bytes.size();
+                    ended = true;
+                } else if (c == '\n') {
+                    ended = true;
+                } else if (c == '\r') {
+                    if (i < bytes.size() && bytes[i] == '\n') {
+                        ++i;
+                    }
+                    ended = true;
+                } else if (c != '\0') {
+                    line += c;
+                }
+            }
+            expected.push_back(line);
+        }
+        ASSERT_EQ(linesOf(bytes), expected) << "round " << round;
     }
 }
 

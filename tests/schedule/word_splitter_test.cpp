@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace nordfalk {
@@ -69,6 +70,38 @@ TEST(WordSplitter, SplittingAgainAndAgainGivesEveryField) {
     // A trailing "#" gives no empty last field: the rest after it is empty.
     EXPECT_EQ(fieldsOf("x#y#"), (Fields{"x", "y"}));
     EXPECT_EQ(fieldsOf("Hello"), (Fields{"Hello"}));
+}
+
+// The splitter looks at eight bytes at a time; runs that straddle those words must shrink
+// exactly as the plain rule says, wherever they fall.
+TEST(WordSplitter, AgreesWithThePlainRuleAtEveryOffset) {
+    std::mt19937 random(1999);
+    const char alphabet[] = {' ', '@', '#', 'a', 'b'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string source(random() % 40, 'x');
+        for (char& c : source) {
+            c = alphabet[random() % sizeof alphabet];
+        }
+        std::string shrunk;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            bool gap = source[i] == ' ' || source[i] == '@';
+            bool previousGap = i > 0 && (source[i - 1] == ' ' || source[i - 1] == '@');
+            if (!(gap && previousGap)) {
+                shrunk += source[i];
+            }
+        }
+        std::size_t cut = shrunk.find('#');
+        std::string text = source;
+        std::string rest;
+        splitFirstWord(text, rest);
+        if (cut == std::string::npos) {
+            ASSERT_EQ(text, source);
+            ASSERT_EQ(rest, "");
+        } else {
+            ASSERT_EQ(text, shrunk.substr(0, cut)) << source;
+            ASSERT_EQ(rest, shrunk.substr(cut + 1)) << source;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "common/byte_scan.hpp"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace nordfalk {
+
+namespace {
+
+constexpr bool isGap(char c) {
+    return c == ' ' || c == '@';
+}
+
+} // namespace
+
+std::size_t findByteBelow(const char* data, std::size_t n, unsigned char limit) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi8(static_cast<char>(limit - 1));
+    for (; i + 16 <= n; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        // min(b, limit - 1) == b exactly for the bytes below the limit, unsigned.
+        int below = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
+        if (below != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(below)));
+        }
+    }
+    if (i < n && n >= 16) {
+        // The last sixteen bytes, overlapping bytes already seen to hold none.
+        std::size_t last = n - 16;
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + last));
+        int below = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
+        return below == 0 ? n
+                          : last + static_cast<std::size_t>(
+                                       std::countr_zero(static_cast<unsigned>(below)));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(data[i]) < limit) {
+            return i;
+        }
+    }
+    return n;
+}
+
+std::size_t findRepeatedGap(const char* data, std::size_t n) {
+    if (n < 2) {
+        return n;
+    }
+    std::size_t i = 1;
+    bool lastWasGap = isGap(data[0]);
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i at = _mm_set1_epi8('@');
+    for (; i + 16 <= n; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        auto gaps = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, at))));
+        // A gap whose predecessor is a gap: inside these bytes, or across their start.
+        unsigned repeated = (gaps & (gaps << 1)) | (lastWasGap ? gaps & 1U : 0U);
+        if (repeated != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(repeated));
+        }
+        lastWasGap = (gaps & 0x8000U) != 0;
+    }
+    if (i < n && n >= 17) {
+        // The last sixteen bytes, overlapping bytes already seen to hold no repeated gap.
+        std::size_t last = n - 16;
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + last));
+        auto gaps = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, at))));
+        unsigned repeated = (gaps & (gaps << 1)) | (isGap(data[last - 1]) ? gaps & 1U : 0U);
+        return repeated == 0 ? n : last + static_cast<std::size_t>(std::countr_zero(repeated));
+    }
+#endif
+    for (; i < n; ++i) {
+        bool gap = isGap(data[i]);
+        if (gap && lastWasGap) {
+            return i;
+        }
+        lastWasGap = gap;
+    }
+    return n;
+}
+
+} // namespace nordfalk
