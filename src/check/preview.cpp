@@ -18,7 +18,7 @@ namespace nordfalk {
 
 namespace {
 
-constexpr std::size_t copyBlock = 128 * 1024;
+constexpr std::size_t copyBlock = std::size_t{128} * 1024;
 
 // A directory of our own under $TMPDIR (or /tmp), mode 0700, removed with its content.
 struct PrivateDirectory {

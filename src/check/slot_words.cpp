@@ -38,7 +38,7 @@ std::string fieldProblem(const std::string& field, const char* name, int last) {
 
 MinutesOfADay minutesOfADay() {
     MinutesOfADay day;
-    day.minutes.reserve(24 * 60);
+    day.minutes.reserve(std::size_t{24} * 60);
     for (int hour = 0; hour < 24; ++hour) {
         for (int minute = 0; minute < 60; ++minute) {
             ClockReading reading;

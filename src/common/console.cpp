@@ -7,7 +7,7 @@ namespace nordfalk {
 
 namespace {
 
-constexpr std::size_t consoleBlock = 64 * 1024;
+constexpr std::size_t consoleBlock = std::size_t{64} * 1024;
 
 } // namespace
 

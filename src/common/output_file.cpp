@@ -8,7 +8,7 @@ namespace nordfalk {
 
 namespace {
 
-constexpr std::size_t outputBlock = 64 * 1024;
+constexpr std::size_t outputBlock = std::size_t{64} * 1024;
 
 // Returns the errno of the first failing write, or 0 when everything went out.
 int writeAll(int fd, const std::string& bytes) {

@@ -14,7 +14,7 @@ namespace nordfalk {
 
 namespace {
 
-constexpr std::size_t readBlock = 128 * 1024;
+constexpr std::size_t readBlock = std::size_t{128} * 1024;
 constexpr char nul = '\0';
 constexpr char lineFeed = '\n';
 constexpr char carriageReturn = '\r';
