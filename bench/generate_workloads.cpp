@@ -87,7 +87,8 @@ void longLines(const std::string& dir, const std::string& name, int lines) {
 void send(const std::string& dir, const std::string& name, int lines) {
     Schedule s(dir, name);
     for (int i = 1; i <= lines; ++i) {
-        s.line("SEND#XX:XX#ALL#7#Bericht " + std::to_string(i) + " vom %D#Zeile 1 um %T#Zeile 2#"
+        s.line("SEND#XX:XX#ALL#7#Bericht " + std::to_string(i) +
+               " vom %D#Zeile 1 um %T#Zeile 2#"
                "Zeile 3");
     }
 }

@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         size -= headerSize;
     }
     const std::string& dir = scratchDirectory();
-    int fd = ::open((dir + "/nordfalk.cfg").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                    0644);
+    int fd =
+        ::open((dir + "/nordfalk.cfg").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) {
         std::abort();
     }

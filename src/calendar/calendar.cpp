@@ -17,8 +17,8 @@ std::int64_t decimalValue(std::string_view digits) {
 // Days from 1 January of year 1 (proleptic Gregorian) to the given date, that day included.
 std::int64_t daysSinceEpoch(std::int64_t year, int month, int day) {
     std::int64_t previousYears = year - 1;
-    std::int64_t days = previousYears * 365 + previousYears / 4 - previousYears / 100 +
-                        previousYears / 400;
+    std::int64_t days =
+        previousYears * 365 + previousYears / 4 - previousYears / 100 + previousYears / 400;
     for (int m = 1; m < month; ++m) {
         days += daysInMonth(year, m);
     }

@@ -12,7 +12,7 @@ inline constexpr std::array<int, 12> monthLengthTable = {31, 28, 31, 30, 31, 30,
 
 /// German month names in code page 437, January first.
 inline constexpr std::array<std::string_view, 12> monthNameTable = {
-    "Januar", "Februar", "M\x84rz",    "April",   "Mai",      "Juni",
+    "Januar", "Februar", "M\x84rz",   "April",   "Mai",      "Juni",
     "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 /// German weekday names, starting with the weekday of 1 January 1999, a Friday.

@@ -18,7 +18,6 @@ constexpr std::int64_t daysIn1999 = 365;
 // The letters that name a value, in the order of the values below.
 constexpr std::string_view placeholderLetters = "TDENMR";
 
-
 std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
     if (snapshot.yearNumber != 1999) {
         return "0";
@@ -28,11 +27,11 @@ std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
 
 } // namespace
 
-void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
-                        Console& console, std::string& expandedText) {
+void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot, Console& console,
+                        std::string& expandedText) {
     const std::string daysLeft = daysLeftIn1999(snapshot);
-    const std::string_view values[] = {snapshot.timeText,    snapshot.germanDate,
-                                       snapshot.longDate,    snapshot.weekdayName,
+    const std::string_view values[] = {snapshot.timeText,     snapshot.germanDate,
+                                       snapshot.longDate,     snapshot.weekdayName,
                                        snapshot.memoryFigure, daysLeft};
     std::size_t longestValue = 1;
     for (std::string_view value : values) {

@@ -17,7 +17,7 @@ inline constexpr std::string_view decodedLinePrefix = "Decoded line: ";
 /// The result goes into `expandedText`, which is emptied first; the run keeps one for all
 /// its entries. Error 5, with nothing printed, when the result or its console line passes
 /// a text.
-void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
-                        Console& console, std::string& expandedText);
+void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot, Console& console,
+                        std::string& expandedText);
 
 } // namespace nordfalk

@@ -87,8 +87,8 @@ int runCheck(const CheckOptions& options) {
     Console out;
     try {
         if (options.explain) {
-            std::int64_t reference = options.at ? instantOf(*options.at)
-                                                : static_cast<std::int64_t>(std::time(nullptr));
+            std::int64_t reference =
+                options.at ? instantOf(*options.at) : static_cast<std::int64_t>(std::time(nullptr));
             explainSchedule(options.file, reference, out);
             flushConsole(out);
             return statusClean;
@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
             return statusClean;
         } else if (!optionsEnded && arg == "--version") {
             Console out;
-            writeConsoleBytes(out, std::string("nordfalk-check ") + std::string(programVersion) +
-                                       "\n");
+            writeConsoleBytes(out,
+                              std::string("nordfalk-check ") + std::string(programVersion) + "\n");
             flushConsole(out);
             return statusClean;
         } else if (!optionsEnded && arg == "--strict") {

@@ -101,8 +101,8 @@ void explainSchedule(const std::string& path, std::int64_t reference, Console& o
         if (keywordOf(entry.keyword) == Keyword::none) {
             continue;
         }
-        writeConsoleBytes(out, line + entry.keyword + " " + explainEntry(entry, minutes, reference) +
-                                   "\n");
+        writeConsoleBytes(out, line + entry.keyword + " " +
+                                   explainEntry(entry, minutes, reference) + "\n");
     }
 }
 

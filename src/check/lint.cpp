@@ -51,8 +51,9 @@ bool oneSlipAway(std::string_view word, std::string_view keyword) {
 std::string_view meantKeyword(const std::string& word) {
     std::size_t first = word.find_first_not_of(' ');
     std::size_t last = word.find_last_not_of(' ');
-    std::string_view trimmed =
-        first == std::string::npos ? std::string_view() : std::string_view(word).substr(first, last - first + 1);
+    std::string_view trimmed = first == std::string::npos
+                                   ? std::string_view()
+                                   : std::string_view(word).substr(first, last - first + 1);
     for (std::string_view keyword : keywordNames) {
         if (trimmed == keyword || oneSlipAway(trimmed, keyword)) {
             return keyword;
@@ -75,7 +76,8 @@ void lintPlaceholders(Diagnostics& diagnostics, std::uint64_t line, std::size_t 
         char next = text[++p];
         char letter = upperCaseChar(next);
         if (next != '%' && placeholderLetters.find(letter) == std::string_view::npos) {
-            std::string message = quoted(text.substr(p - 1, 2)) + " names no placeholder: it gives " +
+            std::string message = quoted(text.substr(p - 1, 2)) +
+                                  " names no placeholder: it gives " +
                                   quoted(std::string_view(&letter, 1));
             report(diagnostics, line, column + p - 1, Severity::warning, message);
         }
@@ -115,7 +117,8 @@ void lintEntry(Diagnostics& diagnostics, MinutesOfADay& day, std::uint64_t line,
     const std::size_t slotColumn = entry.keyword.size() + 2;
     if (entry.rest.size() < timeSlotLength) {
         report(diagnostics, line, slotColumn, Severity::error,
-               std::string("entry too short to hold a time slot HH:MM#") + std::string(stopsTheRun));
+               std::string("entry too short to hold a time slot HH:MM#") +
+                   std::string(stopsTheRun));
         return;
     }
     std::string slot = entry.rest.substr(0, timeSlotLength);

@@ -40,11 +40,11 @@ std::optional<ClockReading> parseLocalTime(std::string_view text) {
     std::size_t p = 0;
     bool isoDate = text.size() > 4 && text[4] == '-';
     bool dateRead = isoDate ? readNumber(text, p, 4, reading.year) && readChar(text, p, '-') &&
-                                  readNumber(text, p, 2, reading.month) &&
-                                  readChar(text, p, '-') && readNumber(text, p, 2, reading.day)
+                                  readNumber(text, p, 2, reading.month) && readChar(text, p, '-') &&
+                                  readNumber(text, p, 2, reading.day)
                             : readNumber(text, p, 2, reading.day) && readChar(text, p, '.') &&
-                                  readNumber(text, p, 2, reading.month) &&
-                                  readChar(text, p, '.') && readNumber(text, p, 4, reading.year);
+                                  readNumber(text, p, 2, reading.month) && readChar(text, p, '.') &&
+                                  readNumber(text, p, 4, reading.year);
     if (!dateRead || !readChar(text, p, ' ') || !readNumber(text, p, 2, reading.hour) ||
         !readChar(text, p, ':') || !readNumber(text, p, 2, reading.minute)) {
         return std::nullopt;

@@ -25,8 +25,8 @@ struct PrivateDirectory {
     std::string path;
     PrivateDirectory() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                              "/nordfalk-check-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/nordfalk-check-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             raiseFatalError(openErrorCode(errno), FailPlace::unknown);
         }

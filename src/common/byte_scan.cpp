@@ -33,9 +33,10 @@ std::size_t findByteBelow(const char* data, std::size_t n, unsigned char limit) 
         std::size_t last = n - 16;
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + last));
         int below = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
-        return below == 0 ? n
-                          : last + static_cast<std::size_t>(
-                                       std::countr_zero(static_cast<unsigned>(below)));
+        return below == 0
+                   ? n
+                   : last +
+                         static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(below)));
     }
 #endif
     for (; i < n; ++i) {

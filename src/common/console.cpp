@@ -35,7 +35,8 @@ void writeConsoleLine(Console& console, std::string_view text) {
 void flushConsole(Console& console) {
     std::size_t done = 0;
     while (!console.broken && done < console.pending.size()) {
-        ssize_t n = ::write(console.fd, console.pending.data() + done, console.pending.size() - done);
+        ssize_t n =
+            ::write(console.fd, console.pending.data() + done, console.pending.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {

@@ -94,8 +94,8 @@ void consume(ScheduleReader& reader, std::size_t count) {
 } // namespace
 
 ScheduleReader::ScheduleReader(ScheduleReader&& other) noexcept
-    : fd(other.fd), block(std::move(other.block)), position(other.position),
-      filled(other.filled), finished(other.finished), droppedNuls(other.droppedNuls),
+    : fd(other.fd), block(std::move(other.block)), position(other.position), filled(other.filled),
+      finished(other.finished), droppedNuls(other.droppedNuls),
       firstNulColumn(other.firstNulColumn), offset(other.offset), ctrlZOffset(other.ctrlZOffset) {
     other.fd = -1;
 }

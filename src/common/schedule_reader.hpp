@@ -21,10 +21,10 @@ struct ScheduleReader {
 
     // What the last line held besides its text, and where the file ended; read by the
     // schedule checker, never by the run.
-    std::size_t droppedNuls = 0;     // NUL bytes dropped from the last line
-    std::size_t firstNulColumn = 0;  // 1-based column of the first of them, in the text
-    std::uint64_t offset = 0;        // bytes of the file consumed so far
-    std::int64_t ctrlZOffset = -1;   // where a Ctrl-Z ended the file, or -1
+    std::size_t droppedNuls = 0;    // NUL bytes dropped from the last line
+    std::size_t firstNulColumn = 0; // 1-based column of the first of them, in the text
+    std::uint64_t offset = 0;       // bytes of the file consumed so far
+    std::int64_t ctrlZOffset = -1;  // where a Ctrl-Z ended the file, or -1
 
     ScheduleReader() = default;
     ScheduleReader(const ScheduleReader&) = delete;

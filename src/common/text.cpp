@@ -36,8 +36,8 @@ std::string digitText(std::uint64_t value) {
 
 std::string numberText(std::int64_t value) {
     // Negate in unsigned arithmetic so that the smallest value has a text too.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                        : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::string text(1, value < 0 ? '-' : ' ');
     text += digitText(magnitude);
     return text;

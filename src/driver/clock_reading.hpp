@@ -8,12 +8,12 @@ namespace nordfalk {
 /// free-memory figure. Everything the run derives from it is a plain function of it.
 struct ClockReading {
     int year = 1999;
-    int month = 1;       // 1 to 12
-    int day = 1;         // 1 to 31
-    int hour = 0;        // 0 to 23
-    int minute = 0;      // 0 to 59
-    int second = 0;      // 0 to 60 (a leap second)
-    int hundredths = 0;  // 0 to 99
+    int month = 1;      // 1 to 12
+    int day = 1;        // 1 to 31
+    int hour = 0;       // 0 to 23
+    int minute = 0;     // 0 to 59
+    int second = 0;     // 0 to 60 (a leap second)
+    int hundredths = 0; // 0 to 99
     std::uint64_t freeBytes = 0;
 };
 

@@ -43,8 +43,7 @@ ClockSnapshot takeClockSnapshot(const ClockReading& reading) {
     snapshot.memoryFigure = thousandsText(now.freeBytes);
     int month = (now.month >= 1 && now.month <= 12) ? now.month : 1;
     snapshot.monthName = monthNameTable[static_cast<std::size_t>(month - 1)];
-    snapshot.longDate =
-        snapshot.dayText + ". " + snapshot.monthName + " " + snapshot.yearText;
+    snapshot.longDate = snapshot.dayText + ". " + snapshot.monthName + " " + snapshot.yearText;
     CalendarValues calendar =
         computeCalendar(snapshot.dayText, snapshot.monthText, snapshot.yearText);
     snapshot.dayCount = calendar.dayCount;

@@ -17,8 +17,7 @@ namespace nordfalk {
 namespace {
 
 void handleEntry(ScheduleEntry& entry, const ClockSnapshot& snapshot, Console& console,
-                 OutputFile& importFile, const std::string& directory,
-                 std::string& expandedText) {
+                 OutputFile& importFile, const std::string& directory, std::string& expandedText) {
     cutScheduleLine(entry);
     Keyword keyword = keywordOf(entry.keyword);
     if (keyword == Keyword::none) {

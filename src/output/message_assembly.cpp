@@ -44,8 +44,8 @@ void assembleMessage(OutputFile& importFile, const std::string& directory,
     const std::string s03 = pieceName(entryNumber, ".s03");
     const std::string message = pieceName(entryNumber, ".imp");
 
-    OutputFile sendPiece = openOutputFile(pathInDirectory(directory, s01),
-                                          FailPlace::sendLineOpen, FailPlace::sendLineWrite);
+    OutputFile sendPiece = openOutputFile(pathInDirectory(directory, s01), FailPlace::sendLineOpen,
+                                          FailPlace::sendLineWrite);
     writeOutputLine(sendPiece, joined({"s ", firstWord, " #", secondWord, " ", thirdWord}));
     closeOutputFile(sendPiece);
 
@@ -56,8 +56,8 @@ void assembleMessage(OutputFile& importFile, const std::string& directory,
         remainingText.swap(next);
     }
 
-    OutputFile signaturePiece = openOutputFile(
-        pathInDirectory(directory, s03), FailPlace::signatureOpen, FailPlace::signatureWrite);
+    OutputFile signaturePiece = openOutputFile(pathInDirectory(directory, s03),
+                                               FailPlace::signatureOpen, FailPlace::signatureWrite);
     writeOutputLine(signaturePiece, "");
     writeOutputLine(signaturePiece,
                     joined({"Created by NORDFALK V", programVersion, ", ", authorAddress}));

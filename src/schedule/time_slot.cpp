@@ -3,7 +3,6 @@
 #include "common/fatal_error.hpp"
 #include "common/text.hpp"
 
-
 namespace nordfalk {
 
 namespace {

@@ -10,8 +10,8 @@ namespace nordfalk {
 inline constexpr std::size_t timeSlotLength = 6;
 
 /// The entry text of `rest` (a view into it) when its time slot matches the snapshot's
-/// minute, else the empty text. The slot is upper-cased and must equal XX:XX#, XX:<minute>#, <hour>:XX# or
-/// <hour>:<minute>#. A rest shorter than a slot is error 5, whatever the time.
+/// minute, else the empty text. The slot is upper-cased and must equal XX:XX#, XX:<minute>#,
+/// <hour>:XX# or <hour>:<minute>#. A rest shorter than a slot is error 5, whatever the time.
 std::string_view matchTimeSlot(std::string_view rest, const ClockSnapshot& snapshot);
 
 } // namespace nordfalk

@@ -24,15 +24,21 @@ TEST(Calendar, FixedDates) {
         const char* weekday;
     };
     const Case cases[] = {
-        {1, 1, 1999, 1, "Freitag"},       {6, 1, 1999, 6, "Mittwoch"},
-        {7, 1, 1999, 7, "Donnerstag"},    {31, 12, 1999, 365, "Freitag"},
-        {29, 2, 2000, 425, "Dienstag"},   {1, 3, 2000, 426, "Mittwoch"},
-        {1, 1, 2024, 9132, "Montag"},     {31, 12, 1998, 0, "Donnerstag"},
+        {1, 1, 1999, 1, "Freitag"},
+        {6, 1, 1999, 6, "Mittwoch"},
+        {7, 1, 1999, 7, "Donnerstag"},
+        {31, 12, 1999, 365, "Freitag"},
+        {29, 2, 2000, 425, "Dienstag"},
+        {1, 3, 2000, 426, "Mittwoch"},
+        {1, 1, 2024, 9132, "Montag"},
+        {31, 12, 1998, 0, "Donnerstag"},
         // Before 1999 the count stays 0 but the weekday is the true one.
-        {30, 12, 1998, 0, "Mittwoch"},    {1, 1, 1970, 0, "Donnerstag"},
+        {30, 12, 1998, 0, "Mittwoch"},
+        {1, 1, 1970, 0, "Donnerstag"},
         {24, 12, 1990, 0, "Montag"},
         // 2100 is a common year: 1 March 2100 is a Monday, the day after 28 February.
-        {28, 2, 2100, 36949, "Sonntag"},  {1, 3, 2100, 36950, "Montag"},
+        {28, 2, 2100, 36949, "Sonntag"},
+        {1, 3, 2100, 36950, "Montag"},
         {31, 12, 2100, 37255, "Freitag"},
     };
     for (const Case& c : cases) {
@@ -45,7 +51,7 @@ TEST(Calendar, FixedDates) {
 
 TEST(Calendar, AgreesWithTheCLibraryFrom1990To2150) {
     // The C library's weekday, 0 = Sunday, mapped onto the German names.
-    const char* const names[] = {"Sonntag",  "Montag",     "Dienstag", "Mittwoch",
+    const char* const names[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
                                  "Donnerstag", "Freitag", "Samstag"};
     std::tm start{};
     start.tm_year = 99;

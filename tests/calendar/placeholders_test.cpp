@@ -20,8 +20,7 @@ ClockSnapshot snapshotAt(int day, int month, int year, int hour, int minute) {
     return takeClockSnapshot(reading);
 }
 
-std::string expandedWith(const std::string& text, const ClockSnapshot& snapshot,
-                         Console& console) {
+std::string expandedWith(const std::string& text, const ClockSnapshot& snapshot, Console& console) {
     std::string expandedText = "left from an earlier entry";
     expandPlaceholders(text, snapshot, console, expandedText);
     return expandedText;

@@ -12,10 +12,11 @@ namespace {
 using Files = std::vector<std::string>;
 
 class CheckTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!haveFaketime()) {
-            GTEST_SKIP() << "faketime is not installed: the checker's runs need it to set the clock";
+            GTEST_SKIP()
+                << "faketime is not installed: the checker's runs need it to set the clock";
         }
     }
 
@@ -31,12 +32,25 @@ protected:
 
 TEST_F(CheckTool, LintFindsEveryKindOfProblemAtItsLine) {
     const std::string lines[] = {
-        "# a comment",         "BAKE#XX:XX#fine %T",       "BAKE#12:00",
-        "BAKE #XX:00#Hallo",   " bake#XX:00#Hallo",        "BAKEN#XX:00#x",
-        "BAK#XX:00#x",         "SNED#XX:00#x",             "BAKE#25:00#x",
-        "BAKE#X5:00#x",        "BAKE#12:5#Hallo",          "BAKE#12:00 Hallo",
-        "BAKE#12:00##",        "WALL#XX:XX#%H and 100%",   std::string("BA\0KE#XX:XX#nul", 15),
-        "SEND#XX:XX#ALL#7",    "EXEC#xx:30#ok %% %t",      "ab\x1A" "cd",
+        "# a comment",
+        "BAKE#XX:XX#fine %T",
+        "BAKE#12:00",
+        "BAKE #XX:00#Hallo",
+        " bake#XX:00#Hallo",
+        "BAKEN#XX:00#x",
+        "BAK#XX:00#x",
+        "SNED#XX:00#x",
+        "BAKE#25:00#x",
+        "BAKE#X5:00#x",
+        "BAKE#12:5#Hallo",
+        "BAKE#12:00 Hallo",
+        "BAKE#12:00##",
+        "WALL#XX:XX#%H and 100%",
+        std::string("BA\0KE#XX:XX#nul", 15),
+        "SEND#XX:XX#ALL#7",
+        "EXEC#xx:30#ok %% %t",
+        "ab\x1A"
+        "cd",
         "after",
     };
     std::string schedule;
@@ -48,30 +62,31 @@ TEST_F(CheckTool, LintFindsEveryKindOfProblemAtItsLine) {
     EXPECT_EQ(result.status, 1);
     const std::string meant = " must stand alone at the start of the line, directly before '#'): "
                               "the line is ignored\n";
-    EXPECT_EQ(result.console,
-              "nordfalk.cfg:3:6: error: entry too short to hold a time slot HH:MM#: a run stops "
-              "here with error 5 and no later entry fires\n"
-              "nordfalk.cfg:4:1: warning: 'BAKE ' is no keyword ('BAKE'" + meant +
-              "nordfalk.cfg:5:1: warning: ' BAKE' is no keyword ('BAKE'" + meant +
-              "nordfalk.cfg:6:1: warning: 'BAKEN' is no keyword ('BAKE'" + meant +
-              "nordfalk.cfg:7:1: warning: 'BAK' is no keyword ('BAKE'" + meant +
-              "nordfalk.cfg:8:1: warning: 'SNED' is no keyword ('SEND'" + meant +
-              "nordfalk.cfg:9:6: warning: time slot '25:00#' never matches: hour '25' is past 23\n"
-              "nordfalk.cfg:10:6: warning: time slot 'X5:00#' never matches: hour 'X5' is neither "
-              "two digits nor XX\n"
-              "nordfalk.cfg:11:6: warning: time slot '12:5#H' never matches: its sixth character "
-              "must be '#'\n"
-              "nordfalk.cfg:12:6: warning: time slot '12:00 ' never matches: its sixth character "
-              "must be '#'\n"
-              "nordfalk.cfg:13:12: warning: the entry has no text: it never fires\n"
-              "nordfalk.cfg:14:12: warning: '%H' names no placeholder: it gives 'H'\n"
-              "nordfalk.cfg:14:22: warning: '%' at the end of the text is dropped\n"
-              "nordfalk.cfg:15:3: note: 1 NUL byte is dropped from the line\n"
-              "nordfalk.cfg:16:12: note: the SEND text has 2 fields of recipient#lifetime#title: "
-              "the missing ones stay empty\n"
-              "nordfalk.cfg:18:3: warning: Ctrl-Z ends the schedule here: the 11 bytes after it "
-              "are never read\n"
-              "1 error, 13 warnings, 2 notes\n");
+    EXPECT_EQ(
+        result.console,
+        "nordfalk.cfg:3:6: error: entry too short to hold a time slot HH:MM#: a run stops "
+        "here with error 5 and no later entry fires\n"
+        "nordfalk.cfg:4:1: warning: 'BAKE ' is no keyword ('BAKE'" +
+            meant + "nordfalk.cfg:5:1: warning: ' BAKE' is no keyword ('BAKE'" + meant +
+            "nordfalk.cfg:6:1: warning: 'BAKEN' is no keyword ('BAKE'" + meant +
+            "nordfalk.cfg:7:1: warning: 'BAK' is no keyword ('BAKE'" + meant +
+            "nordfalk.cfg:8:1: warning: 'SNED' is no keyword ('SEND'" + meant +
+            "nordfalk.cfg:9:6: warning: time slot '25:00#' never matches: hour '25' is past 23\n"
+            "nordfalk.cfg:10:6: warning: time slot 'X5:00#' never matches: hour 'X5' is neither "
+            "two digits nor XX\n"
+            "nordfalk.cfg:11:6: warning: time slot '12:5#H' never matches: its sixth character "
+            "must be '#'\n"
+            "nordfalk.cfg:12:6: warning: time slot '12:00 ' never matches: its sixth character "
+            "must be '#'\n"
+            "nordfalk.cfg:13:12: warning: the entry has no text: it never fires\n"
+            "nordfalk.cfg:14:12: warning: '%H' names no placeholder: it gives 'H'\n"
+            "nordfalk.cfg:14:22: warning: '%' at the end of the text is dropped\n"
+            "nordfalk.cfg:15:3: note: 1 NUL byte is dropped from the line\n"
+            "nordfalk.cfg:16:12: note: the SEND text has 2 fields of recipient#lifetime#title: "
+            "the missing ones stay empty\n"
+            "nordfalk.cfg:18:3: warning: Ctrl-Z ends the schedule here: the 11 bytes after it "
+            "are never read\n"
+            "1 error, 13 warnings, 2 notes\n");
     EXPECT_EQ(listDirectory(scratch.path), Files{"nordfalk.cfg"});
 }
 
@@ -89,8 +104,8 @@ TEST_F(CheckTool, LintOfCleanAndLongSchedules) {
     EXPECT_EQ(strict.console, "warned.cfg:1:6: warning: time slot '24:00#' never matches: hour "
                               "'24' is past 23\n1 warning\n");
 
-    writeBytes(scratch.file("long.cfg"), "BAKE#XX:XX#a\r\n#" + std::string(32767, 'c') +
-                                             "\r\nBAKE#12:00\r\n");
+    writeBytes(scratch.file("long.cfg"),
+               "BAKE#XX:XX#a\r\n#" + std::string(32767, 'c') + "\r\nBAKE#12:00\r\n");
     RunResult tooLong = check("long.cfg");
     EXPECT_EQ(tooLong.status, 1);
     EXPECT_EQ(tooLong.console, "long.cfg:2:32768: error: line longer than 32767 characters: a run "
@@ -111,7 +126,8 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
         {"--at", "nordfalk-check: option '--at' needs a time" + tryHelp},
         {"--at '1999-02-29 12:00'",
          "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]' or "
-         "'DD.MM.YYYY HH:MM[:SS]'" + tryHelp},
+         "'DD.MM.YYYY HH:MM[:SS]'" +
+             tryHelp},
         {"", "nordfalk-check: nordfalk.cfg: no such file, or no file handle free\n"},
         {"dir", "nordfalk-check: dir: cannot be read (a directory, access refused, or a read "
                 "error)\n"},

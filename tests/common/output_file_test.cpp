@@ -33,8 +33,8 @@ ErrorCode errorOfWriting(const std::string& path, std::size_t lineCount) {
 TEST(OutputFile, LinesEndInCrLfAndAnExistingFileIsEmptied) {
     ScratchDirectory scratch;
     testing::writeBytes(scratch.file("out"), "old content that must go\r\n");
-    OutputFile file = openOutputFile(scratch.file("out"), FailPlace::importOpen,
-                                     FailPlace::importWrite);
+    OutputFile file =
+        openOutputFile(scratch.file("out"), FailPlace::importOpen, FailPlace::importWrite);
     writeOutputLine(file, "beacon \x84");
     writeOutputLine(file, "");
     std::string longLine(100000, 'y'); // larger than a block: handed on before the close

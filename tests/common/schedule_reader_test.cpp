@@ -59,9 +59,15 @@ TEST(ScheduleReader, LineEndsNulAndCtrlZ) {
         {"\r\n", {""}},
         {"BA" + nul + "KE#x" + nul, {"BAKE#x"}},
         {nul, {""}},
-        {"a\r\n\x1A" "b\r\nc", {"a"}},
-        {"ab\x1A" "cd\r\nef", {"ab"}},
-        {"\x1A" "a", {}},
+        {"a\r\n\x1A"
+         "b\r\nc",
+         {"a"}},
+        {"ab\x1A"
+         "cd\r\nef",
+         {"ab"}},
+        {"\x1A"
+         "a",
+         {}},
         {"a\r\n\x1A", {"a"}},
         {"\x84\xFF\t\x1B", {"\x84\xFF\t\x1B"}},
     };

@@ -1,5 +1,5 @@
-#include "driver/clock_snapshot.hpp"
 #include "build_config.hpp"
+#include "driver/clock_snapshot.hpp"
 #include "support/scratch_directory.hpp"
 
 #include <gtest/gtest.h>
@@ -61,10 +61,8 @@ TEST(ClockSnapshot, RoundingToTheSecondCarriesIntoTheDate) {
          "Dienstag"},
         {readingOf(28, 2, 2100, 23, 59, 59, 50), "01.03.2100", "00:00", "01. M\x84rz 2100",
          "Montag"},
-        {readingOf(30, 4, 2024, 23, 59, 59, 99), "01.05.2024", "00:00", "01. Mai 2024",
-         "Mittwoch"},
-        {readingOf(30, 6, 2016, 23, 59, 60, 50), "01.07.2016", "00:00", "01. Juli 2016",
-         "Freitag"},
+        {readingOf(30, 4, 2024, 23, 59, 59, 99), "01.05.2024", "00:00", "01. Mai 2024", "Mittwoch"},
+        {readingOf(30, 6, 2016, 23, 59, 60, 50), "01.07.2016", "00:00", "01. Juli 2016", "Freitag"},
     };
     for (const Case& c : cases) {
         ClockSnapshot s = takeClockSnapshot(c.reading);
@@ -86,9 +84,14 @@ TEST(ClockSnapshot, MemoryFigureIsWholeDecimalThousands) {
         const char* figure;
     };
     const Case cases[] = {
-        {654321, "654"},   {1000, "1"},     {999999, "999"},
-        {1000000, "1000"}, {999, ""},       {100, ""},
-        {0, ""},           {4294967296ULL, "4294967"},
+        {654321, "654"},
+        {1000, "1"},
+        {999999, "999"},
+        {1000000, "1000"},
+        {999, ""},
+        {100, ""},
+        {0, ""},
+        {4294967296ULL, "4294967"},
         {25769803776ULL, "25769803"},
     };
     for (const Case& c : cases) {

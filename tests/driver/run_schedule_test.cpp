@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,10 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Large blocks must come from new mappings, and the free store of earlier tests
+        // must go back, or the run would find room where the cap allows none.
+        ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+        ::malloc_trim(0);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         rlimit cap{};

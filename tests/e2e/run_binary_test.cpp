@@ -28,15 +28,14 @@ RunOptions optionsWith(std::string RunOptions::*field, const std::string& value)
 }
 
 class RunBinary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!haveFaketime()) {
             GTEST_SKIP() << "faketime is not installed: end-to-end runs need it to set the clock";
         }
     }
 
-    RunResult run(const std::string& schedule, const std::string& time,
-                  RunOptions options = {}) {
+    RunResult run(const std::string& schedule, const std::string& time, RunOptions options = {}) {
         if (!schedule.empty() || !exists(scratch.file("nordfalk.cfg"))) {
             writeBytes(scratch.file("nordfalk.cfg"), schedule);
         }
@@ -77,7 +76,8 @@ TEST_F(RunBinary, EveryKindOfLineAt1400) {
         {"bake", report(error5, "0001:0201"), "", 5},
         {"EXEC#XX:XX#%", "Decoded line: \r\n", "\r\n", 0},
         {"BAKE#XX:XX#%", "Decoded line: \r\n", "beacon \r\n", 0},
-        {"BAKE#XX:XX#\x84 %n", "Decoded line: \x84 Donnerstag\r\n", "beacon \x84 Donnerstag\r\n", 0},
+        {"BAKE#XX:XX#\x84 %n", "Decoded line: \x84 Donnerstag\r\n", "beacon \x84 Donnerstag\r\n",
+         0},
     };
     for (const Case& c : cases) {
         RunResult result = run(c.line + "\r\n", at1400);
@@ -89,16 +89,17 @@ TEST_F(RunBinary, EveryKindOfLineAt1400) {
 }
 
 TEST_F(RunBinary, EveryLineIsCountedAndNamesTheMessagePieces) {
-    RunResult result = run("# Kommentar\r\n\r\nBAKE#13:00#nicht jetzt\r\r\nSEND#XX:XX#ALL#7#T#x\r\n",
-                           at1400);
+    RunResult result =
+        run("# Kommentar\r\n\r\nBAKE#13:00#nicht jetzt\r\r\nSEND#XX:XX#ALL#7#T#x\r\n", at1400);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, bannerBytes() + "Decoded line: ALL#7#T#x\r\n");
     EXPECT_EQ(listDirectory(scratch.path),
               (Files{"nf_5.s01", "nf_5.s03", "nordfalk.cfg", "nordfalk.imp"}));
     EXPECT_EQ(readBytes(scratch.file("nf_5.s01")), "s ALL #7 T\r\n");
-    EXPECT_EQ(imp(), crlfLines({"export -a nf_5.s02 x", "o copy nf_5.s01+nf_5.s02+nf_5.s03 nf_5.imp",
-                                "o del nf_5.s01", "o del nf_5.s02", "o del nf_5.s03",
-                                "import nf_5.imp", "impdel nordfalk.imp"}));
+    EXPECT_EQ(imp(),
+              crlfLines({"export -a nf_5.s02 x", "o copy nf_5.s01+nf_5.s02+nf_5.s03 nf_5.imp",
+                         "o del nf_5.s01", "o del nf_5.s02", "o del nf_5.s03", "import nf_5.imp",
+                         "impdel nordfalk.imp"}));
 }
 
 TEST_F(RunBinary, LineEndsNulAndCtrlZ) {
@@ -109,9 +110,12 @@ TEST_F(RunBinary, LineEndsNulAndCtrlZ) {
     const Case cases[] = {
         {"BAKE#XX:XX#a\nWALL#XX:XX#b\n", "beacon a\r\nwall b\r\n"},
         {"BAKE#XX:XX#a\rWALL#XX:XX#b", "beacon a\r\nwall b\r\n"},
-        {"BAKE#XX:XX#a\r\nWALL#XX:XX#b\nEXEC#XX:XX#c\rEXEC#XX:XX#d", "beacon a\r\nwall b\r\nc\r\nd\r\n"},
+        {"BAKE#XX:XX#a\r\nWALL#XX:XX#b\nEXEC#XX:XX#c\rEXEC#XX:XX#d",
+         "beacon a\r\nwall b\r\nc\r\nd\r\n"},
         {std::string("BA\0KE#XX:XX#x", 13), "beacon x\r\n"},
-        {"BAKE#XX:XX#Hallo\r\n\x1A" "BAKE#XX:XX#danach\r\n", "beacon Hallo\r\n"},
+        {"BAKE#XX:XX#Hallo\r\n\x1A"
+         "BAKE#XX:XX#danach\r\n",
+         "beacon Hallo\r\n"},
         {"BAKE#XX:XX#Hal\x1Alo\r\nBAKE#XX:XX#danach\r\n", "beacon Hal\r\n"},
     };
     for (const Case& c : cases) {
@@ -125,9 +129,9 @@ TEST_F(RunBinary, LongLinesAndTwoEntriesInFileOrder) {
     const std::string text300(300, 'x');
     const std::string longestFiring(32753, 'y'); // its console line is a whole text
     const std::string comment = "#" + std::string(32766, 'c');
-    RunResult result = run("WALL#XX:XX#" + text300 + "\r\n" + comment + "\r\nEXEC#14:00#" +
-                               longestFiring + "\r\n",
-                           at1400);
+    RunResult result =
+        run("WALL#XX:XX#" + text300 + "\r\n" + comment + "\r\nEXEC#14:00#" + longestFiring + "\r\n",
+            at1400);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, bannerBytes() + "Decoded line: " + text300 +
                                   "\r\nDecoded line: " + longestFiring + "\r\n");
@@ -155,7 +159,8 @@ TEST_F(RunBinary, ClockRoundingAndMidnightSeenThroughPlaceholders) {
 
 TEST_F(RunBinary, ARunWithNothingFiringEmptiesTheImportFile) {
     writeBytes(scratch.file("nordfalk.imp"), "beacon from the last run\r\n");
-    RunResult result = run("BAKE#03:00#nachts\r\n", at1400, optionsWith(&RunOptions::arguments, "--ignored -x"));
+    RunResult result =
+        run("BAKE#03:00#nachts\r\n", at1400, optionsWith(&RunOptions::arguments, "--ignored -x"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, bannerBytes());
     EXPECT_EQ(imp(), "");
@@ -198,7 +203,8 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
         ASSERT_EQ(::mkdir(scratch.file("nf_2.s03").c_str(), 0755), 0);
         RunResult result = run(schedule, at1400);
         EXPECT_EQ(result.status, 75);
-        EXPECT_EQ(result.console, bannerBytes() + "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n" +
+        EXPECT_EQ(result.console, bannerBytes() +
+                                      "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n" +
                                       report(error75, "0002:0503"));
         EXPECT_EQ(imp(), "beacon eins\r\nexport -a nf_2.s02 x\r\n");
         EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s A #1 T\r\n");
@@ -209,7 +215,8 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
         ASSERT_EQ(::symlink("/dev/full", scratch.file("nordfalk.imp").c_str()), 0);
         RunResult result = run(schedule, at1400);
         EXPECT_EQ(result.status, 61);
-        EXPECT_EQ(result.console, bannerBytes() + "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n" +
+        EXPECT_EQ(result.console, bannerBytes() +
+                                      "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n" +
                                       report("Diskette/Festplatte voll", "0002:0402"));
     }
 }
@@ -224,7 +231,8 @@ TEST_F(RunBinary, NoFreeFileHandle) {
     // The program cannot even be loaded without one free handle, so the schedule's own
     // "no free handle" case is made real in the reader's tests instead.
     // One handle: the schedule opens, the import file cannot be created.
-    RunResult one = run("BAKE#XX:XX#eins\r\n", at1400, optionsWith(&RunOptions::limits, "ulimit -n 4"));
+    RunResult one =
+        run("BAKE#XX:XX#eins\r\n", at1400, optionsWith(&RunOptions::limits, "ulimit -n 4"));
     EXPECT_EQ(one.status, 67);
     EXPECT_EQ(one.console, bannerBytes() + report("Zu viele Dateien", "0000:0401"));
     EXPECT_EQ(imp(), "beacon from the last run\r\n");
@@ -301,7 +309,8 @@ TEST_F(RunBinary, AClosedOrFullConsoleNeverStopsTheWork) {
     ASSERT_EQ(normal.status, 0);
     const std::string expected = imp();
     const std::string lastPiece = readBytes(scratch.file("nf_6000.s03"));
-    for (const std::string& target : {std::string("| head -c1 >/dev/null"), std::string("> /dev/full")}) {
+    for (const std::string& target :
+         {std::string("| head -c1 >/dev/null"), std::string("> /dev/full")}) {
         ASSERT_EQ(::unlink(scratch.file("nordfalk.imp").c_str()), 0);
         ASSERT_EQ(::unlink(scratch.file("nf_6000.s03").c_str()), 0);
         RunResult result = run("", at1400, optionsWith(&RunOptions::consoleTarget, target));

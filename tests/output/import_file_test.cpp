@@ -24,8 +24,8 @@ TEST(ImportFile, OneLinePerEntryInTheOrderWritten) {
     writeEntryCommands(importFile, "BAKE", std::string(300, 'x'));
     closeOutputFile(importFile);
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
-              crlfLines({"beacon Es ist 14:00 Uhr", "purge", "wall Kaffeepause \x84", "",
-                         "beacon ", "beacon " + std::string(300, 'x')}));
+              crlfLines({"beacon Es ist 14:00 Uhr", "purge", "wall Kaffeepause \x84", "", "beacon ",
+                         "beacon " + std::string(300, 'x')}));
 }
 
 TEST(ImportFile, ALinePastTheTextLimitIsNotWritten) {

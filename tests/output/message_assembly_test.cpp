@@ -1,7 +1,7 @@
+#include "build_config.hpp"
 #include "common/fatal_error.hpp"
 #include "output/import_file.hpp"
 #include "output/message_assembly.hpp"
-#include "build_config.hpp"
 #include "support/scratch_directory.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@ using testing::crlfLines;
 using testing::readBytes;
 using testing::ScratchDirectory;
 
-const std::string signature = std::string("Created by NORDFALK V1.0i, ") + NORDFALK_AUTHOR_ADDRESS_TEXT;
+const std::string signature =
+    std::string("Created by NORDFALK V1.0i, ") + NORDFALK_AUTHOR_ADDRESS_TEXT;
 
 std::string commandBlock(const std::string& n) {
     return crlfLines({"o copy nf_" + n + ".s01+nf_" + n + ".s02+nf_" + n + ".s03 nf_" + n + ".imp",
@@ -68,8 +69,7 @@ TEST(MessageAssembly, FieldCounts) {
         for (const std::string& field : c.exports) {
             exports += "export -a nf_12.s02 " + field + "\r\n";
         }
-        EXPECT_EQ(readBytes(scratch.file("nf_12.s01")), std::string(c.sendLine) + "\r\n")
-            << c.text;
+        EXPECT_EQ(readBytes(scratch.file("nf_12.s01")), std::string(c.sendLine) + "\r\n") << c.text;
         EXPECT_EQ(readBytes(scratch.file("nf_12.s03")), signaturePiece("12")) << c.text;
         EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), exports + commandBlock("12")) << c.text;
     }
@@ -86,16 +86,16 @@ TEST(MessageAssembly, TwoMessagesAndABeaconAfterThem) {
     EXPECT_EQ(readBytes(scratch.file("nf_3.s01")), "s A #1 T\r\n");
     EXPECT_EQ(readBytes(scratch.file("nf_8.s01")), "s B #2 U\r\n");
     EXPECT_EQ(readBytes(scratch.file("nf_8.s03")), signaturePiece("8"));
-    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
-              "export -a nf_3.s02 x\r\n" + commandBlock("3") + commandBlock("8") +
-                  "beacon after\r\n");
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "export -a nf_3.s02 x\r\n" +
+                                                           commandBlock("3") + commandBlock("8") +
+                                                           "beacon after\r\n");
 }
 
 // A piece file that cannot be written ends the run; what must survive depends on which.
 TEST(MessageAssembly, FailuresLeaveExactlyWhatWasWrittenBefore) {
     struct Case {
-        const char* piece;  // the file replaced by a fault
-        bool fullDisk;      // a link to /dev/full, else a directory
+        const char* piece; // the file replaced by a fault
+        bool fullDisk;     // a link to /dev/full, else a directory
         ErrorCode code;
         FailPlace place;
         bool sendPieceKept; // nf_5.s01 written
@@ -113,8 +113,8 @@ TEST(MessageAssembly, FailuresLeaveExactlyWhatWasWrittenBefore) {
     for (const Case& c : cases) {
         ScratchDirectory scratch;
         const std::string faulty = scratch.file(c.piece);
-        ASSERT_EQ(c.fullDisk ? ::symlink("/dev/full", faulty.c_str()) : ::mkdir(faulty.c_str(), 0755),
-                  0);
+        ASSERT_EQ(
+            c.fullDisk ? ::symlink("/dev/full", faulty.c_str()) : ::mkdir(faulty.c_str(), 0755), 0);
         try {
             OutputFile importFile = openImportFile(scratch.path);
             writeEntryCommands(importFile, "BAKE", "earlier");

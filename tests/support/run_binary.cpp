@@ -34,16 +34,14 @@ RunResult runProgram(const std::string& program, const std::string& directory,
     // console alone, as under cron.
     std::string start = "( for fd in $(ls /proc/$BASHPID/fd); do [ \"$fd\" -gt 2 ] && "
                         "eval \"exec $fd>&-\"; done 2>/dev/null\n" +
-                        options.limits + "\nexport TZ=UTC; exec faketime -f '@" +
-                        options.time + "' '" + program + "' " + options.arguments + " )";
-    std::string console = options.consoleTarget.empty()
-                              ? std::string("> '") + consoleName + "'"
-                              : options.consoleTarget;
-    std::string script = "cd '" + directory + "' || exit 99\n" + start +
-                         " " + console + " 2>'" + errorsName + "'; echo \"${PIPESTATUS[0]}\" > '" +
-                         statusName + "'";
-    std::string command = "bash -c \"$(cat <<'NORDFALK_SCRIPT'\n" + script +
-                          "\nNORDFALK_SCRIPT\n)\"";
+                        options.limits + "\nexport TZ=UTC; exec faketime -f '@" + options.time +
+                        "' '" + program + "' " + options.arguments + " )";
+    std::string console = options.consoleTarget.empty() ? std::string("> '") + consoleName + "'"
+                                                        : options.consoleTarget;
+    std::string script = "cd '" + directory + "' || exit 99\n" + start + " " + console + " 2>'" +
+                         errorsName + "'; echo \"${PIPESTATUS[0]}\" > '" + statusName + "'";
+    std::string command =
+        "bash -c \"$(cat <<'NORDFALK_SCRIPT'\n" + script + "\nNORDFALK_SCRIPT\n)\"";
     int raw = std::system(command.c_str());
     RunResult result;
     if (raw != -1 && WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
