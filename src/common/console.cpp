@@ -9,6 +9,20 @@ namespace {
 
 constexpr std::size_t consoleBlock = std::size_t{64} * 1024;
 
+void writeAll(Console& console, std::string_view bytes) {
+    std::size_t done = 0;
+    while (!console.broken && done < bytes.size()) {
+        ssize_t n = ::write(console.fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            console.broken = true;
+        }
+    }
+}
+
 } // namespace
 
 void writeConsoleBytes(Console& console, std::string_view bytes) {
@@ -33,19 +47,13 @@ void writeConsoleLine(Console& console, std::string_view text) {
 }
 
 void flushConsole(Console& console) {
-    std::size_t done = 0;
-    while (!console.broken && done < console.pending.size()) {
-        ssize_t n =
-            ::write(console.fd, console.pending.data() + done, console.pending.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            console.broken = true;
-        }
-    }
+    writeAll(console, console.pending);
     console.pending.clear();
+}
+
+void writeConsoleNow(Console& console, std::string_view bytes) {
+    flushConsole(console);
+    writeAll(console, bytes);
 }
 
 } // namespace nordfalk

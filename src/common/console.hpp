@@ -23,4 +23,8 @@ void writeConsoleBytes(Console& console, std::string_view bytes);
 /// Hands everything queued to the descriptor; errors only mark the console broken.
 void flushConsole(Console& console);
 
+/// Hands the queue and then `bytes` straight to the descriptor, queueing nothing: for the
+/// report of a failure, which must get out even when the store for texts has run out.
+void writeConsoleNow(Console& console, std::string_view bytes);
+
 } // namespace nordfalk

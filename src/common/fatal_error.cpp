@@ -30,22 +30,34 @@ const char* errorMessage(ErrorCode code) {
     return "Pfad-/Datei-Zugriffsfehler";
 }
 
+namespace {
+
+constexpr std::uint64_t lastLineShown = 0xFFFF;
+
+unsigned shownLine(const FatalError& error) {
+    return static_cast<unsigned>(std::min(error.lineNumber, lastLineShown));
+}
+
+} // namespace
+
 std::string errorAddress(const FatalError& error) {
-    constexpr std::uint64_t lastLineShown = 0xFFFF;
     char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X",
-                  static_cast<unsigned>(std::min(error.lineNumber, lastLineShown)),
+    std::snprintf(address, sizeof address, "%04X:%04X", shownLine(error),
                   static_cast<unsigned>(error.place));
     return address;
 }
 
-std::string fatalReport(const FatalError& error) {
-    std::string report = "\r\n";
-    report += errorMessage(error.code);
-    report += " in Modul NORDFALK an Adresse ";
-    report += errorAddress(error);
-    report += "\r\n";
+FatalReport fatalReport(const FatalError& error) {
+    FatalReport report{};
+    int size = std::snprintf(
+        report.bytes, sizeof report.bytes, "\r\n%s in Modul NORDFALK an Adresse %04X:%04X\r\n",
+        errorMessage(error.code), shownLine(error), static_cast<unsigned>(error.place));
+    report.size = size > 0 ? std::min(static_cast<std::size_t>(size), sizeof report.bytes - 1) : 0;
     return report;
+}
+
+std::string reportText(const FatalReport& report) {
+    return std::string(report.bytes, report.size);
 }
 
 } // namespace nordfalk

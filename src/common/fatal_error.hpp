@@ -53,8 +53,18 @@ const char* errorMessage(ErrorCode code);
 /// The address of the report: line number (capped at FFFF) and place, as "LLLL:PPPP".
 std::string errorAddress(const FatalError& error);
 
-/// The console bytes of the report: CR LF, message, " in Modul NORDFALK an Adresse ",
-/// the address, CR LF.
-std::string fatalReport(const FatalError& error);
+
+/// The console bytes of a report, held without the store for texts, which may be what ran
+/// out.
+struct FatalReport {
+    char bytes[128];
+    std::size_t size;
+};
+
+/// The report: CR LF, message, " in Modul NORDFALK an Adresse ", the address, CR LF.
+FatalReport fatalReport(const FatalError& error);
+
+/// The report's bytes as a text.
+std::string reportText(const FatalReport& report);
 
 } // namespace nordfalk

@@ -100,7 +100,8 @@ int runAndReport(const ClockReading& reading, Console& console, const std::strin
     try {
         runSchedule(reading, console, directory);
     } catch (const FatalError& error) {
-        writeConsoleBytes(console, fatalReport(error));
+        FatalReport report = fatalReport(error);
+        writeConsoleNow(console, std::string_view(report.bytes, report.size));
         status = static_cast<int>(error.code);
     }
     flushConsole(console);

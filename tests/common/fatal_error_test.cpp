@@ -24,7 +24,7 @@ TEST(FatalError, ReportHasTheExactConsoleBytes) {
     };
     for (const Case& c : cases) {
         FatalError error{c.code, FailPlace::importWrite, 0x2A};
-        EXPECT_EQ(fatalReport(error),
+        EXPECT_EQ(reportText(fatalReport(error)),
                   std::string("\r\n") + c.message + " in Modul NORDFALK an Adresse 002A:0402\r\n");
     }
 }

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <malloc.h>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace nordfalk {
 namespace {
@@ -28,16 +29,28 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Large blocks must come from new mappings, and the free store of earlier tests
-        // must go back, or the run would find room where the cap allows none.
-        ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-        ::malloc_trim(0);
+        // Cap the address space a little above what is in use, take all the store that is
+        // left in small pieces, then give 64 KiB back: enough for the banner and the
+        // report, not for the run's first large block.
+        std::vector<void*> hoard;
+        hoard.reserve(1 << 16);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         rlimit cap{};
         cap.rlim_cur = cap.rlim_max =
-            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + 64 * 1024;
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (1 << 20);
         ::setrlimit(RLIMIT_AS, &cap);
+        while (hoard.size() < hoard.capacity()) {
+            void* piece = std::malloc(4096);
+            if (piece == nullptr) {
+                break;
+            }
+            hoard.push_back(piece);
+        }
+        for (int i = 0; i < 16 && !hoard.empty(); ++i) {
+            std::free(hoard.back());
+            hoard.pop_back();
+        }
         ::_exit(runAndReport(reading, captured.console, scratch.path));
     }
     int status = 0;
