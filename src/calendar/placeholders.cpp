@@ -15,9 +15,6 @@ constexpr std::size_t expandedLimit = textLimit - decodedLinePrefix.size();
 
 constexpr std::int64_t daysIn1999 = 365;
 
-// The letters that name a value, in the order of the values below.
-constexpr std::string_view placeholderLetters = "TDENMR";
-
 std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
     if (snapshot.yearNumber != 1999) {
         return "0";
@@ -27,24 +24,23 @@ std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
 
 } // namespace
 
-void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot, Console& console,
-                        std::string& expandedText) {
-    const std::string daysLeft = daysLeftIn1999(snapshot);
-    const std::string_view values[] = {snapshot.timeText,     snapshot.germanDate,
-                                       snapshot.longDate,     snapshot.weekdayName,
-                                       snapshot.memoryFigure, daysLeft};
-    std::size_t longestValue = 1;
-    for (std::string_view value : values) {
-        longestValue = std::max(longestValue, value.size());
-    }
+void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
+                        Console& console, std::string& expandedText) {
+    constexpr std::size_t longestDaysLeft = 3; // 364 at most
+    const std::size_t longestValue =
+        std::max({longestDaysLeft, snapshot.timeText.size(), snapshot.germanDate.size(),
+                  snapshot.longDate.size(), snapshot.weekdayName.size(),
+                  snapshot.memoryFigure.size()});
     // Every two characters of the text give at most one value, so this much room is never
     // outgrown; the limit is checked as the text grows, so room past it is never needed.
     const std::size_t n = firedText.size();
-    std::size_t room = std::min(n + (n / 2 + 1) * longestValue, expandedLimit + longestValue + 1);
+    const std::size_t room =
+        std::min(n + (n / 2 + 1) * longestValue, expandedLimit + longestValue + 1);
     expandedText.resize(room);
     char* const start = expandedText.data();
     char* const limit = start + expandedLimit;
     char* out = start;
+    std::string daysLeft;
     for (std::size_t p = 0; p < n; ++p) {
         char c = firedText[p];
         if (c != '%') {
@@ -59,9 +55,30 @@ void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapsho
             break;
         }
         char letter = upperCaseChar(firedText[p]);
-        std::size_t value = placeholderLetters.find(letter);
-        std::string_view piece =
-            value == std::string_view::npos ? std::string_view(&letter, 1) : values[value];
+        std::string_view piece(&letter, 1);
+        switch (letter) {
+        case 'T':
+            piece = snapshot.timeText;
+            break;
+        case 'D':
+            piece = snapshot.germanDate;
+            break;
+        case 'E':
+            piece = snapshot.longDate;
+            break;
+        case 'N':
+            piece = snapshot.weekdayName;
+            break;
+        case 'M':
+            piece = snapshot.memoryFigure;
+            break;
+        case 'R':
+            daysLeft = daysLeftIn1999(snapshot);
+            piece = daysLeft;
+            break;
+        default:
+            break;
+        }
         if (piece.size() > static_cast<std::size_t>(limit - out)) {
             raiseFatalError(ErrorCode::invalidCall, FailPlace::expansionTooLong);
         }

@@ -147,6 +147,20 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line) {
     if (atScheduleEnd(reader)) {
         return false;
     }
+    // Most lines lie whole in the block and end in CR LF or LF: take them in one piece.
+    const char* first = reader.block.get() + reader.position;
+    const std::size_t available = reader.filled - reader.position;
+    const std::size_t whole = findByteBelow(first, available, 27);
+    if (whole + 1 < available && whole <= textLimit &&
+        (first[whole] == lineFeed || first[whole] == carriageReturn)) {
+        line.assign(first, whole);
+        std::size_t lineEnd = 1;
+        if (first[whole] == carriageReturn && first[whole + 1] == lineFeed) {
+            lineEnd = 2;
+        }
+        consume(reader, whole + lineEnd);
+        return true;
+    }
     for (;;) {
         if (!fillBlock(reader)) {
             reader.finished = true; // the last line needs no line end
