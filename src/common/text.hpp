@@ -12,9 +12,6 @@ inline constexpr std::size_t textLimit = 32767;
 /// Appends `piece` to `text`; error 5 when the result would pass the text limit.
 void appendText(std::string& text, std::string_view piece);
 
-/// `a` followed by `b`; error 5 when the result would pass the text limit.
-std::string joinText(std::string_view a, std::string_view b);
-
 /// Changes the letters a to z to A to Z in place; umlauts and every other byte stay.
 void upperCase(std::string& text);
 
@@ -23,10 +20,7 @@ constexpr char upperCaseChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
-/// A number as the system writes it: one sign character (blank or "-"), then the digits.
-std::string numberText(std::int64_t value);
-
-/// A count as bare decimal digits, without the sign character.
+/// A count as bare decimal digits: the system's number text less its sign character.
 std::string digitText(std::uint64_t value);
 
 } // namespace nordfalk

@@ -26,9 +26,11 @@ TEST(Text, JoiningStopsPastTheTextLimit) {
                   appendText(full, "b");
               }),
               ErrorCode::invalidCall);
-    EXPECT_EQ(errorOf([] { (void)joinText(std::string(20000, 'a'), std::string(12768, 'b')); }),
+    EXPECT_EQ(errorOf([] {
+                  std::string half(20000, 'a');
+                  appendText(half, std::string(12768, 'b'));
+              }),
               ErrorCode::invalidCall);
-    EXPECT_EQ(joinText("ab", "cd"), "abcd");
 }
 
 TEST(Text, UpperCaseChangesOnlyAToZ) {
@@ -37,12 +39,10 @@ TEST(Text, UpperCaseChangesOnlyAToZ) {
     EXPECT_EQ(text, "ABZ AZ 09 @#% \x84\x81\x94 `{");
 }
 
-TEST(Text, NumbersCarryASignCharacterAndDigitsDoNot) {
-    EXPECT_EQ(numberText(0), " 0");
-    EXPECT_EQ(numberText(27), " 27");
-    EXPECT_EQ(numberText(-5), "-5");
-    EXPECT_EQ(numberText(9999999), " 9999999");
+TEST(Text, CountsAreBareDigits) {
     EXPECT_EQ(digitText(0), "0");
+    EXPECT_EQ(digitText(27), "27");
+    EXPECT_EQ(digitText(9999999), "9999999");
     EXPECT_EQ(digitText(100000), "100000");
     EXPECT_EQ(digitText(18446744073709551615ULL), "18446744073709551615");
 }
