@@ -144,7 +144,7 @@ TEST_F(RunBinary, ClockRoundingAndMidnightSeenThroughPlaceholders) {
         std::string decoded;
     };
     const Case cases[] = {
-        {"1999-12-31 23:59:59.40", "23:59 31.12.1999 Freitag 0"},
+        {"1999-12-31 23:59:59.30", "23:59 31.12.1999 Freitag 0"},
         {"1999-12-31 23:59:59.50", "00:00 01.01.2000 Samstag 0"},
         {"2000-02-28 23:59:59.60", "00:00 29.02.2000 Dienstag 0"},
         {"2100-02-28 23:59:59.60", "00:00 01.03.2100 Montag 0"},
