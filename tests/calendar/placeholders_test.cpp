@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace nordfalk {
 namespace {
 
@@ -108,6 +110,69 @@ TEST(Placeholders, ConsoleLineAndTheLengthLimit) {
         }
         EXPECT_EQ(refused.bytes(), "");
     }
+}
+
+// The expansion writes into a buffer sized ahead; random texts, short and near the limit,
+// must come out exactly as the plain rule builds them, or stop with error 5 when it says so.
+TEST(Placeholders, AgreesWithThePlainRuleOnRandomTexts) {
+    ClockSnapshot snapshot = snapshotAt(31, 12, 1999, 23, 59);
+    std::mt19937 random(1999);
+    const char alphabet[] = {'%', 'T', 'd', 'e', 'N', 'm', 'R', 'x', ' ', 'a'};
+    int fitting = 0;
+    int tooLong = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const std::size_t length = round % 100 == 0 ? 20000 + random() % 12000 : random() % 60;
+        std::string fired(length, 'a');
+        for (char& c : fired) {
+            c = alphabet[random() % sizeof alphabet];
+        }
+        std::string plain;
+        for (std::size_t p = 0; p < fired.size(); ++p) {
+            if (fired[p] != '%') {
+                plain += fired[p];
+                continue;
+            }
+            if (++p == fired.size()) {
+                break;
+            }
+            switch (fired[p] & ~0x20) {
+            case 'T':
+                plain += snapshot.timeText;
+                break;
+            case 'D':
+                plain += snapshot.germanDate;
+                break;
+            case 'E':
+                plain += snapshot.longDate;
+                break;
+            case 'N':
+                plain += snapshot.weekdayName;
+                break;
+            case 'M':
+                plain += snapshot.memoryFigure;
+                break;
+            case 'R':
+                plain += "0"; // 31 December 1999: no day left
+                break;
+            default:
+                plain += static_cast<char>(fired[p] >= 'a' && fired[p] <= 'z' ? fired[p] - 32
+                                                                              : fired[p]);
+                break;
+            }
+        }
+        try {
+            std::string result = expanded(fired, snapshot);
+            ASSERT_LE(plain.size(), 32753u) << "round " << round;
+            ASSERT_TRUE(result == plain) << "round " << round << ": " << fired.substr(0, 200);
+            ++fitting;
+        } catch (const FatalError& error) {
+            ASSERT_GT(plain.size(), 32753u) << "round " << round;
+            ASSERT_EQ(error.code, ErrorCode::invalidCall);
+            ++tooLong;
+        }
+    }
+    EXPECT_GT(tooLong, 0);
+    EXPECT_GT(fitting, tooLong);
 }
 
 } // namespace
