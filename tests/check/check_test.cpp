@@ -97,6 +97,10 @@ TEST_F(CheckTool, LintOfCleanAndLongSchedules) {
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.console, "no problems found\n");
 
+    RunResult example = check(std::string("'") + NORDFALK_EXAMPLE_SCHEDULE + "'");
+    EXPECT_EQ(example.status, 0);
+    EXPECT_EQ(example.console, "no problems found\n") << "the shipped example schedule";
+
     writeBytes(scratch.file("warned.cfg"), "BAKE#24:00#nie\n");
     EXPECT_EQ(check("warned.cfg").status, 0);
     RunResult strict = check("--strict warned.cfg");
