@@ -7,6 +7,10 @@
 
 namespace nordfalk {
 
+/// The letters that name a value after "%": time, date, long date, weekday, memory,
+/// days left in 1999.
+inline constexpr std::string_view placeholderLetters = "TDENMR";
+
 /// The console line of a fired entry starts with this.
 inline constexpr std::string_view decodedLinePrefix = "Decoded line: ";
 

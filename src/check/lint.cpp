@@ -1,5 +1,6 @@
 #include "check/lint.hpp"
 
+#include "calendar/placeholders.hpp"
 #include "check/slot_words.hpp"
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
@@ -15,7 +16,6 @@ namespace nordfalk {
 namespace {
 
 constexpr std::string_view stopsTheRun = ": a run stops here with error 5 and no later entry fires";
-constexpr std::string_view placeholderLetters = "TDENMR";
 
 std::string quoted(std::string_view text) {
     std::string q = "'";

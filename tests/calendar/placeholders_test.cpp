@@ -62,6 +62,17 @@ TEST(Placeholders, WorkedExamplesOf7January1999) {
     }
 }
 
+TEST(Placeholders, ExactlyTheNamedLettersStandForAValue) {
+    const ClockSnapshot snapshot = snapshotAt(7, 1, 1999, 14, 5);
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const char upper = upperCaseChar(c);
+        const bool named = placeholderLetters.find(upper) != std::string_view::npos;
+        EXPECT_EQ(expanded(std::string("%") + c, snapshot) != std::string(1, upper), named)
+            << "%" << c;
+    }
+}
+
 TEST(Placeholders, DaysLeftIn1999) {
     struct Case {
         int day, month, year;
