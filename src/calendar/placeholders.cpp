@@ -24,13 +24,12 @@ std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
 
 } // namespace
 
-void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
-                        Console& console, std::string& expandedText) {
+void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot, Console& console,
+                        std::string& expandedText) {
     constexpr std::size_t longestDaysLeft = 3; // 364 at most
-    const std::size_t longestValue =
-        std::max({longestDaysLeft, snapshot.timeText.size(), snapshot.germanDate.size(),
-                  snapshot.longDate.size(), snapshot.weekdayName.size(),
-                  snapshot.memoryFigure.size()});
+    const std::size_t longestValue = std::max(
+        {longestDaysLeft, snapshot.timeText.size(), snapshot.germanDate.size(),
+         snapshot.longDate.size(), snapshot.weekdayName.size(), snapshot.memoryFigure.size()});
     // Every two characters of the text give at most one value, so this much room is never
     // outgrown; the limit is checked as the text grows, so room past it is never needed.
     const std::size_t n = firedText.size();

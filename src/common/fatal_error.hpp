@@ -53,7 +53,6 @@ const char* errorMessage(ErrorCode code);
 /// The address of the report: line number (capped at FFFF) and place, as "LLLL:PPPP".
 std::string errorAddress(const FatalError& error);
 
-
 /// The console bytes of a report, held without the store for texts, which may be what ran
 /// out.
 struct FatalReport {
