@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace nordfalk::testing {
 
@@ -14,21 +13,11 @@ bool haveFaketime() {
 
 RunResult runProgram(const std::string& program, const std::string& directory,
                      const RunOptions& options) {
-    char consoleName[] = "/tmp/nordfalk-e2e-console-XXXXXX";
-    int fd = ::mkstemp(consoleName);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    char statusName[] = "/tmp/nordfalk-e2e-status-XXXXXX";
-    fd = ::mkstemp(statusName);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    char errorsName[] = "/tmp/nordfalk-e2e-errors-XXXXXX";
-    fd = ::mkstemp(errorsName);
-    if (fd >= 0) {
-        ::close(fd);
-    }
+    // What the program leaves besides its files is caught in a directory of its own.
+    ScratchDirectory capture;
+    const std::string consoleName = capture.file("console");
+    const std::string errorsName = capture.file("errors");
+    const std::string statusName = capture.file("status");
     // The limits bind the program alone, not the shell that collects its output.
     // Handles the test runner leaves open are closed first, so the program starts with the
     // console alone, as under cron.
@@ -47,11 +36,10 @@ RunResult runProgram(const std::string& program, const std::string& directory,
     if (raw != -1 && WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
         result.status = std::atoi(readBytes(statusName).c_str());
     }
-    result.console = readBytes(consoleName);
+    if (options.consoleTarget.empty()) {
+        result.console = readBytes(consoleName);
+    }
     result.errors = readBytes(errorsName);
-    ::unlink(consoleName);
-    ::unlink(errorsName);
-    ::unlink(statusName);
     return result;
 }
 
