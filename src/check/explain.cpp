@@ -4,7 +4,7 @@
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
 #include "common/text.hpp"
-#include "driver/clock_snapshot.hpp"
+#include "driver/take_clock_snapshot.hpp"
 #include "driver/run_schedule.hpp"
 #include "schedule/time_slot.hpp"
 

@@ -1,7 +1,7 @@
 #include "check/slot_words.hpp"
 
 #include "common/text.hpp"
-#include "driver/clock_snapshot.hpp"
+#include "driver/take_clock_snapshot.hpp"
 #include "schedule/time_slot.hpp"
 
 namespace nordfalk {

@@ -1,7 +1,7 @@
 #include "calendar/placeholders.hpp"
 #include "common/fatal_error.hpp"
 #include "common/text.hpp"
-#include "driver/clock_snapshot.hpp"
+#include "driver/take_clock_snapshot.hpp"
 #include "support/scratch_directory.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "common/fatal_error.hpp"
-#include "driver/clock_snapshot.hpp"
+#include "driver/take_clock_snapshot.hpp"
 #include "schedule/time_slot.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
-#include "driver/clock_snapshot.hpp"
+#include "driver/take_clock_snapshot.hpp"
 
 #include "calendar/calendar.hpp"
-#include "common/program_identity.hpp"
 #include "common/text.hpp"
 
 #include <cstdio>
@@ -50,16 +49,6 @@ ClockSnapshot takeClockSnapshot(const ClockReading& reading) {
     snapshot.yearNumber = calendar.yearNumber;
     snapshot.weekdayName = calendar.weekdayName;
     return snapshot;
-}
-
-void printBanner(Console& console) {
-    std::string bannerLine = "NordFalk V";
-    bannerLine += programVersion;
-    bannerLine += " von ";
-    bannerLine += authorAddress;
-    writeConsoleLine(console, "");
-    writeConsoleLine(console, bannerLine);
-    writeConsoleLine(console, "");
 }
 
 } // namespace nordfalk

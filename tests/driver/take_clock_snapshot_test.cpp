@@ -1,6 +1,4 @@
-#include "build_config.hpp"
-#include "driver/clock_snapshot.hpp"
-#include "support/scratch_directory.hpp"
+#include "driver/take_clock_snapshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,13 +97,6 @@ TEST(ClockSnapshot, MemoryFigureIsWholeDecimalThousands) {
         reading.freeBytes = c.freeBytes;
         EXPECT_EQ(takeClockSnapshot(reading).memoryFigure, c.figure) << c.freeBytes;
     }
-}
-
-TEST(ClockSnapshot, Banner) {
-    testing::CapturedConsole captured;
-    printBanner(captured.console);
-    EXPECT_EQ(captured.bytes(),
-              std::string("\r\nNordFalk V1.0i von ") + NORDFALK_AUTHOR_ADDRESS_TEXT + "\r\n\r\n");
 }
 
 } // namespace
