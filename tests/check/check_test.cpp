@@ -13,13 +13,6 @@ using Files = std::vector<std::string>;
 
 class CheckTool : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!haveFaketime()) {
-            GTEST_SKIP()
-                << "faketime is not installed: the checker's runs need it to set the clock";
-        }
-    }
-
     RunResult check(const std::string& arguments, const std::string& time = "1999-01-07 14:05:30") {
         RunOptions options;
         options.time = time;

@@ -1,5 +1,6 @@
 #include "build_config.hpp"
 #include "driver/run_schedule.hpp"
+#include "support/sanitizer.hpp"
 #include "support/scratch_directory.hpp"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,9 @@ namespace {
 // Memory running out is made real in a child process: its address space is capped just
 // above what it already uses, so the run's first large block cannot be had.
 TEST(RunSchedule, OutOfMemoryIsError14) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the sanitizer reserves address space of its own";
-#endif
-#endif
+    if (testing::underAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer reserves address space of its own";
+    }
     testing::ScratchDirectory scratch;
     testing::writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#x\r\n");
     testing::CapturedConsole captured;

@@ -1,6 +1,7 @@
 // End-to-end runs of the built program: each in a scratch directory with the clock set by
-// faketime, console, exit status and every file on disk compared byte for byte.
+// the test clock, console, exit status and every file on disk compared byte for byte.
 #include "support/run_binary.hpp"
+#include "support/sanitizer.hpp"
 #include "support/scratch_directory.hpp"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,6 @@ RunOptions optionsWith(std::string RunOptions::*field, const std::string& value)
 
 class RunBinary : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!haveFaketime()) {
-            GTEST_SKIP() << "faketime is not installed: end-to-end runs need it to set the clock";
-        }
-    }
-
     RunResult run(const std::string& schedule, const std::string& time, RunOptions options = {}) {
         if (!schedule.empty() || !exists(scratch.file("nordfalk.cfg"))) {
             writeBytes(scratch.file("nordfalk.cfg"), schedule);
@@ -222,11 +217,9 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
 }
 
 TEST_F(RunBinary, NoFreeFileHandle) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-    GTEST_SKIP() << "a sanitized program needs handles of its own to start";
-#endif
-#endif
+    if (underAddressSanitizer) {
+        GTEST_SKIP() << "a sanitized program needs handles of its own to start";
+    }
     writeBytes(scratch.file("nordfalk.imp"), "beacon from the last run\r\n");
     // The program cannot even be loaded without one free handle, so the schedule's own
     // "no free handle" case is made real in the reader's tests instead.

@@ -2,13 +2,33 @@
 
 #include "build_config.hpp"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/wait.h>
 
 namespace nordfalk::testing {
 
-bool haveFaketime() {
-    return std::system("command -v faketime >/dev/null 2>&1") == 0;
+std::string testClockValue(const std::string& time) {
+    std::tm fields{};
+    int consumed = 0;
+    if (std::sscanf(time.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &fields.tm_year, &fields.tm_mon,
+                    &fields.tm_mday, &fields.tm_hour, &fields.tm_min, &fields.tm_sec,
+                    &consumed) != 6) {
+        ADD_FAILURE() << "not a clock of the form YYYY-MM-DD hh:mm:ss[.fraction]: " << time;
+        return "0";
+    }
+    std::string fraction = time.substr(static_cast<std::size_t>(consumed));
+    if (!fraction.empty() && (fraction[0] != '.' || fraction.size() > 10 ||
+                              fraction.find_first_not_of("0123456789", 1) != std::string::npos)) {
+        ADD_FAILURE() << "not a fraction of a second: " << time;
+        return "0";
+    }
+    fields.tm_year -= 1900;
+    fields.tm_mon -= 1;
+    return std::to_string(static_cast<long long>(::timegm(&fields))) + fraction;
 }
 
 RunResult runProgram(const std::string& program, const std::string& directory,
@@ -20,11 +40,17 @@ RunResult runProgram(const std::string& program, const std::string& directory,
     const std::string statusName = capture.file("status");
     // The limits bind the program alone, not the shell that collects its output.
     // Handles the test runner leaves open are closed first, so the program starts with the
-    // console alone, as under cron.
+    // console alone, as under cron. The clock library is preloaded into the program alone;
+    // a sanitizer runtime that is a library of its own must then be told that it does not
+    // come first.
     std::string start = "( for fd in $(ls /proc/$BASHPID/fd); do [ \"$fd\" -gt 2 ] && "
                         "eval \"exec $fd>&-\"; done 2>/dev/null\n" +
-                        options.limits + "\nexport TZ=UTC; exec faketime -f '@" + options.time +
-                        "' '" + program + "' " + options.arguments + " )";
+                        options.limits + "\nexport TZ='" + options.timeZone +
+                        "' NORDFALK_TEST_CLOCK='" + testClockValue(options.time) +
+                        "' LD_PRELOAD='" + NORDFALK_TEST_CLOCK_LIBRARY +
+                        "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                        "verify_asan_link_order=0\"\nexec '" +
+                        program + "' " + options.arguments + " )";
     std::string console = options.consoleTarget.empty() ? std::string("> '") + consoleName + "'"
                                                         : options.consoleTarget;
     std::string script = "cd '" + directory + "' || exit 99\n" + start + " " + console + " 2>'" +

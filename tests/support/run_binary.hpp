@@ -15,16 +15,19 @@ struct RunResult {
 
 /// How a test starts the program.
 struct RunOptions {
-    std::string time;          // the clock, as faketime's "@YYYY-MM-DD hh:mm:ss[.ff]", in UTC
-    std::string limits;        // shell commands before the start, such as "ulimit -n 3"
-    std::string arguments;     // command-line arguments
-    std::string consoleTarget; // "" captures the console; else a shell redirection or pipe
+    std::string time;             // the clock, "YYYY-MM-DD hh:mm:ss[.fraction]", in UTC
+    std::string timeZone = "UTC"; // TZ of the program
+    std::string limits;           // shell commands before the start, such as "ulimit -n 3"
+    std::string arguments;        // command-line arguments
+    std::string consoleTarget;    // "" captures the console; else a shell redirection or pipe
 };
 
-/// Whether faketime is there to set the clock of a run.
-bool haveFaketime();
+/// The test clock's setting for `time` ("YYYY-MM-DD hh:mm:ss[.fraction]", UTC): seconds
+/// since the epoch, then the fraction as written. Fails the test for any other form.
+std::string testClockValue(const std::string& time);
 
-/// Starts `program` in `directory` under faketime, through bash, and waits for it.
+/// Starts `program` in `directory` through bash, with the test clock preloaded and set to
+/// `options.time`, and waits for it.
 RunResult runProgram(const std::string& program, const std::string& directory,
                      const RunOptions& options);
 
