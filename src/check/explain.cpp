@@ -4,8 +4,8 @@
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
 #include "common/text.hpp"
-#include "driver/take_clock_snapshot.hpp"
 #include "driver/run_schedule.hpp"
+#include "driver/take_clock_snapshot.hpp"
 #include "schedule/time_slot.hpp"
 
 #include <cstdio>
