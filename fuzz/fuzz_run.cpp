@@ -51,7 +51,6 @@ nordfalk::ClockReading readingOf(const std::uint8_t* header) {
     reading.hour = header[4] % 24;
     reading.minute = header[5] % 60;
     reading.second = header[6] % 61;
-    reading.hundredths = header[7] % 100;
     std::uint64_t freeBytes = 0;
     std::memcpy(&freeBytes, header, sizeof freeBytes);
     reading.freeBytes = freeBytes;

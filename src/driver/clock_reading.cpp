@@ -1,38 +1,26 @@
 #include "driver/clock_reading.hpp"
 
-#include "calendar/calendar.hpp"
+#include "common/nearest_second.hpp"
+
+#include <ctime>
 
 namespace nordfalk {
 
-ClockReading roundClockReading(const ClockReading& reading) {
-    ClockReading rounded = reading;
-    rounded.hundredths = 0;
-    if (reading.hundredths < 50) {
-        return rounded;
-    }
-    // A leap second (:60) rounds up into the next minute just the same.
-    if (++rounded.second < 60) {
-        return rounded;
-    }
-    rounded.second = 0;
-    if (++rounded.minute < 60) {
-        return rounded;
-    }
-    rounded.minute = 0;
-    if (++rounded.hour < 24) {
-        return rounded;
-    }
-    rounded.hour = 0;
-    if (++rounded.day <= daysInMonth(rounded.year, rounded.month)) {
-        return rounded;
-    }
-    rounded.day = 1;
-    if (++rounded.month <= 12) {
-        return rounded;
-    }
-    rounded.month = 1;
-    ++rounded.year;
-    return rounded;
+ClockReading clockReadingAt(std::int64_t seconds, long nanoseconds) {
+    ::tzset();
+    // Rounded before it becomes local time: rounding local fields would carry into a minute
+    // that a daylight-saving change skips, or one that comes an hour later.
+    std::time_t instant = static_cast<std::time_t>(roundToNearestSecond(seconds, nanoseconds));
+    std::tm local{};
+    ::localtime_r(&instant, &local);
+    ClockReading reading;
+    reading.year = local.tm_year + 1900;
+    reading.month = local.tm_mon + 1;
+    reading.day = local.tm_mday;
+    reading.hour = local.tm_hour;
+    reading.minute = local.tm_min;
+    reading.second = local.tm_sec;
+    return reading;
 }
 
 } // namespace nordfalk

@@ -2,27 +2,10 @@
 #include "driver/clock_reading.hpp"
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
 namespace nordfalk {
-
-ClockReading clockReadingAt(std::int64_t seconds, long nanoseconds) {
-    ::tzset();
-    std::time_t instant = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    ::localtime_r(&instant, &local);
-    ClockReading reading;
-    reading.year = local.tm_year + 1900;
-    reading.month = local.tm_mon + 1;
-    reading.day = local.tm_mday;
-    reading.hour = local.tm_hour;
-    reading.minute = local.tm_min;
-    reading.second = local.tm_sec;
-    reading.hundredths = static_cast<int>(nanoseconds / 10'000'000);
-    return reading;
-}
 
 ClockReading readPlatformClock() {
     timespec now{};

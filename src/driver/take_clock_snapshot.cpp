@@ -30,17 +30,16 @@ std::string thousandsText(std::uint64_t freeBytes) {
 } // namespace
 
 ClockSnapshot takeClockSnapshot(const ClockReading& reading) {
-    ClockReading now = roundClockReading(reading);
     ClockSnapshot snapshot;
-    snapshot.dayText = twoDigits(now.day);
-    snapshot.monthText = twoDigits(now.month);
-    snapshot.yearText = fourDigits(now.year);
+    snapshot.dayText = twoDigits(reading.day);
+    snapshot.monthText = twoDigits(reading.month);
+    snapshot.yearText = fourDigits(reading.year);
     snapshot.germanDate = snapshot.dayText + "." + snapshot.monthText + "." + snapshot.yearText;
-    snapshot.hourText = twoDigits(now.hour);
-    snapshot.minuteText = twoDigits(now.minute);
+    snapshot.hourText = twoDigits(reading.hour);
+    snapshot.minuteText = twoDigits(reading.minute);
     snapshot.timeText = snapshot.hourText + ":" + snapshot.minuteText;
-    snapshot.memoryFigure = thousandsText(now.freeBytes);
-    int month = (now.month >= 1 && now.month <= 12) ? now.month : 1;
+    snapshot.memoryFigure = thousandsText(reading.freeBytes);
+    int month = (reading.month >= 1 && reading.month <= 12) ? reading.month : 1;
     snapshot.monthName = monthNameTable[static_cast<std::size_t>(month - 1)];
     snapshot.longDate = snapshot.dayText + ". " + snapshot.monthName + " " + snapshot.yearText;
     CalendarValues calendar =

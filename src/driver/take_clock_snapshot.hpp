@@ -5,8 +5,8 @@
 
 namespace nordfalk {
 
-/// Builds the run's snapshot from one reading: the reading rounded to the second, then
-/// every date and time text, the free-memory figure in thousands, and the calendar values.
+/// Builds the run's snapshot from its one reading: every date and time text, the
+/// free-memory figure in thousands, and the calendar values.
 ClockSnapshot takeClockSnapshot(const ClockReading& reading);
 
 } // namespace nordfalk

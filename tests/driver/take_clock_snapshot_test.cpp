@@ -6,7 +6,7 @@ namespace nordfalk {
 namespace {
 
 ClockReading readingOf(int day, int month, int year, int hour, int minute, int second,
-                       int hundredths, std::uint64_t freeBytes = 0) {
+                       std::uint64_t freeBytes = 0) {
     ClockReading reading;
     reading.day = day;
     reading.month = month;
@@ -14,13 +14,12 @@ ClockReading readingOf(int day, int month, int year, int hour, int minute, int s
     reading.hour = hour;
     reading.minute = minute;
     reading.second = second;
-    reading.hundredths = hundredths;
     reading.freeBytes = freeBytes;
     return reading;
 }
 
 TEST(ClockSnapshot, EveryFieldOf5March1999) {
-    ClockSnapshot s = takeClockSnapshot(readingOf(5, 3, 1999, 14, 7, 30, 20, 654321));
+    ClockSnapshot s = takeClockSnapshot(readingOf(5, 3, 1999, 14, 7, 30, 654321));
     EXPECT_EQ(s.germanDate, "05.03.1999");
     EXPECT_EQ(s.dayText, "05");
     EXPECT_EQ(s.monthText, "03");
@@ -36,42 +35,17 @@ TEST(ClockSnapshot, EveryFieldOf5March1999) {
     EXPECT_EQ(s.weekdayName, "Freitag");
 }
 
-TEST(ClockSnapshot, RoundingToTheSecondCarriesIntoTheDate) {
-    struct Case {
-        ClockReading reading;
-        const char* date;
-        const char* time;
-        const char* longDate;
-        const char* weekday;
-    };
-    const Case cases[] = {
-        {readingOf(5, 3, 1999, 14, 7, 59, 49), "05.03.1999", "14:07", "05. M\x84rz 1999",
-         "Freitag"},
-        {readingOf(5, 3, 1999, 14, 7, 59, 50), "05.03.1999", "14:08", "05. M\x84rz 1999",
-         "Freitag"},
-        {readingOf(5, 3, 1999, 9, 59, 59, 50), "05.03.1999", "10:00", "05. M\x84rz 1999",
-         "Freitag"},
-        {readingOf(31, 12, 1999, 23, 59, 59, 49), "31.12.1999", "23:59", "31. Dezember 1999",
-         "Freitag"},
-        {readingOf(31, 12, 1999, 23, 59, 59, 50), "01.01.2000", "00:00", "01. Januar 2000",
-         "Samstag"},
-        {readingOf(28, 2, 2000, 23, 59, 59, 50), "29.02.2000", "00:00", "29. Februar 2000",
-         "Dienstag"},
-        {readingOf(28, 2, 2100, 23, 59, 59, 50), "01.03.2100", "00:00", "01. M\x84rz 2100",
-         "Montag"},
-        {readingOf(30, 4, 2024, 23, 59, 59, 99), "01.05.2024", "00:00", "01. Mai 2024", "Mittwoch"},
-        {readingOf(30, 6, 2016, 23, 59, 60, 50), "01.07.2016", "00:00", "01. Juli 2016", "Freitag"},
-    };
-    for (const Case& c : cases) {
-        ClockSnapshot s = takeClockSnapshot(c.reading);
-        EXPECT_EQ(s.germanDate, c.date) << c.date << " " << c.time;
-        EXPECT_EQ(s.timeText, c.time) << c.date << " " << c.time;
-        EXPECT_EQ(s.longDate, c.longDate) << c.date << " " << c.time;
-        EXPECT_EQ(s.weekdayName, c.weekday) << c.date << " " << c.time;
-    }
-    ClockSnapshot newYear = takeClockSnapshot(readingOf(31, 12, 1999, 23, 59, 59, 50));
+TEST(ClockSnapshot, MonthNamesAndCountsAtTheTurnOfTheYear) {
+    ClockSnapshot newYearsEve = takeClockSnapshot(readingOf(31, 12, 1999, 23, 59, 59));
+    EXPECT_EQ(newYearsEve.longDate, "31. Dezember 1999");
+    EXPECT_EQ(newYearsEve.dayCount, 365);
+    ClockSnapshot newYear = takeClockSnapshot(readingOf(1, 1, 2000, 0, 0, 0));
+    EXPECT_EQ(newYear.germanDate, "01.01.2000");
+    EXPECT_EQ(newYear.timeText, "00:00");
     EXPECT_EQ(newYear.hourText, "00");
     EXPECT_EQ(newYear.minuteText, "00");
+    EXPECT_EQ(newYear.longDate, "01. Januar 2000");
+    EXPECT_EQ(newYear.weekdayName, "Samstag");
     EXPECT_EQ(newYear.dayCount, 366);
     EXPECT_EQ(newYear.yearNumber, 2000);
 }

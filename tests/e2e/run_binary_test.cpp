@@ -152,6 +152,29 @@ TEST_F(RunBinary, ClockRoundingAndMidnightSeenThroughPlaceholders) {
     }
 }
 
+// The clock's instant is rounded first and made local afterwards: next to a change of the
+// clocks the run works with the minute that the local clock shows at the rounded instant.
+TEST_F(RunBinary, RoundedInstantAcrossADaylightSavingChangeInBerlin) {
+    struct Case {
+        std::string time; // UTC
+        std::string imported;
+    };
+    const Case cases[] = {
+        {"2026-03-29 00:59:59.60", "beacon 03:00 29.03.2026\r\nbeacon drei\r\n"}, // 01:59:59.60 CET
+        {"2026-03-29 00:59:59.40", "beacon 01:59 29.03.2026\r\n"},
+        {"2026-10-25 00:59:59.65",
+         "beacon 02:00 25.10.2026\r\nbeacon zwei\r\n"}, // 02:59:59.65 CEST
+        {"2026-10-25 01:59:59.65", "beacon 03:00 25.10.2026\r\nbeacon drei\r\n"}, // 02:59:59.65 CET
+    };
+    RunOptions berlin = optionsWith(&RunOptions::timeZone, "Europe/Berlin");
+    for (const Case& c : cases) {
+        RunResult result =
+            run("BAKE#XX:XX#%T %D\r\nBAKE#02:00#zwei\r\nBAKE#03:00#drei\r\n", c.time, berlin);
+        EXPECT_EQ(result.status, 0) << c.time;
+        EXPECT_EQ(imp(), c.imported) << c.time;
+    }
+}
+
 TEST_F(RunBinary, ARunWithNothingFiringEmptiesTheImportFile) {
     writeBytes(scratch.file("nordfalk.imp"), "beacon from the last run\r\n");
     RunResult result =
