@@ -96,13 +96,15 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
     }
 }
 
-int runAndReport(const ClockReading& reading, Console& console, const std::string& directory) {
+int runAndReport(const ClockReading& reading, Console& console, const std::string& directory,
+                 const FailureLog& log) {
     int status = 0;
     try {
         runSchedule(reading, console, directory);
     } catch (const FatalError& error) {
         FatalReport report = fatalReport(error);
         writeConsoleNow(console, std::string_view(report.bytes, report.size));
+        writeFailureLine(log, error);
         status = static_cast<int>(error.code);
     }
     flushConsole(console);

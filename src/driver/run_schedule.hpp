@@ -2,6 +2,7 @@
 
 #include "common/console.hpp"
 #include "driver/clock_reading.hpp"
+#include "driver/failure_log.hpp"
 
 #include <array>
 #include <string>
@@ -38,8 +39,10 @@ void cutScheduleLine(ScheduleEntry& entry);
 /// of the schedule line being handled filled in.
 void runSchedule(const ClockReading& reading, Console& console, const std::string& directory);
 
-/// runSchedule, with a fatal run-time error reported on `console`. Returns the exit status:
-/// 0 after a good run, the error code after a failed one. The console is flushed.
-int runAndReport(const ClockReading& reading, Console& console, const std::string& directory);
+/// runSchedule, with a fatal run-time error reported on `console` and, as one line, on
+/// `log`. Returns the exit status: 0 after a good run, the error code after a failed one.
+/// The console is flushed.
+int runAndReport(const ClockReading& reading, Console& console, const std::string& directory,
+                 const FailureLog& log = {});
 
 } // namespace nordfalk

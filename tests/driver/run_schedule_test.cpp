@@ -24,10 +24,12 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
     testing::ScratchDirectory scratch;
     testing::writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#x\r\n");
     testing::CapturedConsole captured;
+    testing::CapturedConsole errors;
     ClockReading reading;
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::setenv("LC_ALL", "C", 1);
         // Cap the address space a little above what is in use, take all the store that is
         // left in small pieces, then give 64 KiB back: enough for the banner and the
         // report, not for the run's first large block.
@@ -50,7 +52,9 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
             std::free(hoard.back());
             hoard.pop_back();
         }
-        ::_exit(runAndReport(reading, captured.console, scratch.path));
+        FailureLog log;
+        log.fd = errors.console.fd;
+        ::_exit(runAndReport(reading, captured.console, scratch.path, log));
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -60,6 +64,9 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
               "\r\nNordFalk V1.0i von " + std::string(NORDFALK_AUTHOR_ADDRESS_TEXT) +
                   "\r\n\r\n\r\nPlatz f\x81r Zeichenkette nicht ausreichend in Modul NORDFALK "
                   "an Adresse 0000:0E01\r\n");
+    // The failure line is put together without the store for texts, too.
+    EXPECT_EQ(errors.bytes(), "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) at "
+                              "schedule line 0: out of memory\n");
 }
 
 } // namespace

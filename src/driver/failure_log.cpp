@@ -1,0 +1,98 @@
+// The platform edge of a failure: which descriptor the failure line goes to, and the
+// locale's character set it is written in.
+#include "driver/failure_log.hpp"
+
+#include "driver/failure_line.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nordfalk {
+
+namespace {
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.open && b.open && a.device == b.device && a.inode == b.inode;
+}
+
+// JOURNAL_STREAM is "<device>:<inode>" in decimal.
+bool namesFile(std::string_view journalStream, const FileIdentity& file) {
+    std::size_t colon = journalStream.find(':');
+    if (!file.open || colon == std::string_view::npos) {
+        return false;
+    }
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    const char* first = journalStream.data();
+    const char* middle = first + colon;
+    const char* last = first + journalStream.size();
+    auto [deviceEnd, deviceError] = std::from_chars(first, middle, device);
+    auto [inodeEnd, inodeError] = std::from_chars(middle + 1, last, inode);
+    return deviceError == std::errc() && deviceEnd == middle && inodeError == std::errc() &&
+           inodeEnd == last && device == file.device && inode == file.inode;
+}
+
+Charset localeCharset() {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) {
+        return Charset::ascii;
+    }
+    const char* codeset = ::nl_langinfo(CODESET);
+    return charsetNamed(codeset != nullptr ? codeset : "");
+}
+
+} // namespace
+
+FailureLog chooseFailureLog(const FileIdentity& out, const FileIdentity& err, int errFd,
+                            std::string_view journalStream) {
+    FailureLog log;
+    if (!err.open) {
+        return log;
+    }
+    log.journal = namesFile(journalStream, err);
+    if (log.journal || !sameFile(out, err)) {
+        log.fd = errFd;
+    }
+    return log;
+}
+
+FileIdentity identityOf(int fd) {
+    struct stat status {};
+    FileIdentity identity;
+    if (::fstat(fd, &status) == 0) {
+        identity.open = true;
+        identity.device = status.st_dev;
+        identity.inode = status.st_ino;
+    }
+    return identity;
+}
+
+FailureLog standardErrorLog() {
+    const char* journalStream = std::getenv("JOURNAL_STREAM");
+    return chooseFailureLog(identityOf(STDOUT_FILENO), identityOf(STDERR_FILENO), STDERR_FILENO,
+                            journalStream != nullptr ? journalStream : "");
+}
+
+void writeFailureLine(const FailureLog& log, const FatalError& error) {
+    if (log.fd < 0) {
+        return;
+    }
+    FailureLine line = failureLine(error, localeCharset(), log.journal);
+    std::size_t done = 0;
+    while (done < line.size) {
+        ssize_t n = ::write(log.fd, line.bytes + done, line.size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
+} // namespace nordfalk

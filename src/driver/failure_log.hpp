@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/fatal_error.hpp"
+
+#include <string_view>
+#include <sys/types.h>
+
+namespace nordfalk {
+
+/// Where a failed run writes its failure line, besides the report on the console.
+struct FailureLog {
+    int fd = -1;          // -1: nowhere
+    bool journal = false; // the descriptor is the journal's stream: lines carry a priority
+};
+
+/// An open file as the system knows it: two descriptors with the same identity are one file.
+struct FileIdentity {
+    bool open = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+/// The log for a run whose console is `out` and whose standard error is `err`. The line
+/// goes to standard error unless that is the same file as the console (a terminal,
+/// ">log 2>&1"), where the report already stands. `journalStream` is JOURNAL_STREAM, the
+/// "device:inode" of the stream the journal gave the service; when it names standard error
+/// the line always goes there, with its priority, since the journal keeps the console
+/// report only as a plain line.
+FailureLog chooseFailureLog(const FileIdentity& out, const FileIdentity& err, int errFd,
+                            std::string_view journalStream);
+
+/// The identity of an open descriptor; `open` is false when it is closed.
+FileIdentity identityOf(int fd);
+
+/// The log for this process: standard error, judged against standard output.
+FailureLog standardErrorLog();
+
+/// Writes the failure line for `error` to the log, in the character set of the locale the
+/// environment names. Best effort, like the console.
+void writeFailureLine(const FailureLog& log, const FatalError& error);
+
+} // namespace nordfalk

@@ -1,0 +1,160 @@
+// How a failed run reaches the sysop besides the console: the line on standard error under
+// cron and systemd, the answers to --help and --version, and a file-size limit. Each case
+// runs the built program in a scratch directory, as cron or a shell would start it.
+#include "support/run_binary.hpp"
+#include "support/scratch_directory.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nordfalk::testing {
+namespace {
+
+using Files = std::vector<std::string>;
+
+const std::string at1400 = "1999-01-07 14:00:00.10";
+
+std::string report(const std::string& message, const std::string& address) {
+    return "\r\n" + message + " in Modul NORDFALK an Adresse " + address + "\r\n";
+}
+
+class FailureReporting : public ::testing::Test {
+  protected:
+    RunResult run(const std::string& limits, const std::string& arguments = "") {
+        RunOptions options;
+        options.time = at1400;
+        options.limits = limits;
+        options.arguments = arguments;
+        return runProgram(NORDFALK_BINARY, scratch.path, options);
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(FailureReporting, AFailedRunWritesOneLineToStandardErrorInTheLocalesCharacterSet) {
+    const std::string error5 = "Unzul\x84ssiger Funktionsaufruf";
+    struct Case {
+        std::string schedule; // empty: no schedule at all
+        std::string locale;
+        std::string console; // after the banner, exactly as without the line
+        std::string errors;
+        int status;
+    };
+    const Case cases[] = {
+        {"", "C.UTF-8", report("Datei nicht gefunden", "0000:0101"),
+         "nordfalk: Datei nicht gefunden (error 53) at schedule line 0: opening nordfalk.cfg\n",
+         53},
+        {"# eins\r\nBAKE#XX:XX#zwei\r\nBAKE#12:00\r\n", "C.UTF-8",
+         "Decoded line: zwei\r\n" + report(error5, "0003:0201"),
+         "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 3: a keyword "
+         "line too short to hold a time slot\n",
+         5},
+        {"BAKE#12:00\r\n", "C", report(error5, "0001:0201"),
+         "nordfalk: Unzulaessiger Funktionsaufruf (error 5) at schedule line 1: a keyword line "
+         "too short to hold a time slot\n",
+         5},
+        {"BAKE#XX:XX#eins\r\n", "C.UTF-8", "Decoded line: eins\r\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        ::unlink(scratch.file("nordfalk.cfg").c_str());
+        if (!c.schedule.empty()) {
+            writeBytes(scratch.file("nordfalk.cfg"), c.schedule);
+        }
+        RunResult result = run("export LANG=C LC_CTYPE= LC_ALL=" + c.locale);
+        EXPECT_EQ(result.status, c.status) << c.schedule;
+        EXPECT_EQ(result.console, bannerBytes() + c.console) << c.schedule;
+        EXPECT_EQ(result.errors, c.errors) << c.schedule;
+    }
+}
+
+TEST_F(FailureReporting, TheLineNamesThePieceFileOfTheEntry) {
+    writeBytes(scratch.file("nordfalk.cfg"), "\r\nSEND#XX:XX#A#1#T#x\r\n");
+    ASSERT_EQ(::mkdir(scratch.file("nf_2.s03").c_str(), 0755), 0);
+    RunResult result = run("export LC_ALL=C.UTF-8");
+    EXPECT_EQ(result.status, 75);
+    EXPECT_EQ(result.errors, "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) at schedule line 2: "
+                             "creating nf_2.s03\n");
+}
+
+TEST_F(FailureReporting, NoRepeatWhenStandardErrorIsTheConsole) {
+    // ">log 2>&1": the report stands in the log once.
+    RunResult result = run("exec 2>&1");
+    EXPECT_EQ(result.status, 53);
+    EXPECT_EQ(result.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101"));
+    EXPECT_EQ(result.errors, "");
+}
+
+TEST_F(FailureReporting, TheJournalGetsTheLineAtErrorPriority) {
+    // systemd names the stream it connected in JOURNAL_STREAM, as device:inode; the journal
+    // reads a "<3>" in front of a line as error priority. Also when the console goes to the
+    // same stream, whose report the journal keeps as a plain line.
+    const std::string line =
+        "<3>nordfalk: Datei nicht gefunden (error 53) at schedule line 0: opening nordfalk.cfg\n";
+    const std::string journal =
+        "export LC_ALL=C.UTF-8 JOURNAL_STREAM=$(stat -L -c %d:%i /dev/stderr)";
+    RunResult apart = run(journal);
+    EXPECT_EQ(apart.status, 53);
+    EXPECT_EQ(apart.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101"));
+    EXPECT_EQ(apart.errors, line);
+    RunResult together = run("exec 2>&1; " + journal);
+    EXPECT_EQ(together.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101") + line);
+    // A JOURNAL_STREAM left over from elsewhere names another file: no priority, no repeat.
+    RunResult stale = run("exec 2>&1; export JOURNAL_STREAM=1:1");
+    EXPECT_EQ(stale.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101"));
+}
+
+TEST_F(FailureReporting, HelpAndVersionAloneTouchNoFile) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#eins\r\n");
+    writeBytes(scratch.file("nordfalk.imp"), "beacon from the last run\r\n");
+    RunResult help = run("", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.console.rfind("Usage: nordfalk\n", 0), 0u) << help.console;
+    EXPECT_NE(help.console.find("--version"), std::string::npos);
+    RunResult version = run("", "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.console, "nordfalk 1.0i\n");
+    EXPECT_EQ(help.errors + version.errors, "");
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "beacon from the last run\r\n");
+    EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg", "nordfalk.imp"}));
+    // With anything else beside it, the option is one more ignored argument: a real run.
+    RunResult run2 = run("", "--help --version");
+    EXPECT_EQ(run2.status, 0);
+    EXPECT_EQ(run2.console, bannerBytes() + "Decoded line: eins\r\n");
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "beacon eins\r\n");
+}
+
+TEST_F(FailureReporting, AFileSizeLimitIsAFullDisk) {
+    // 300 lines of 26 bytes, written out when the import file is closed: the limit of one
+    // block of 1024 bytes falls inside the fortieth line. The console goes through a pipe,
+    // out of the limit's reach, so that the report can be read.
+    std::string schedule;
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        std::string text = "Zeile " + std::to_string(1000 + i) + " um %T";
+        schedule += "BAKE#XX:XX#" + text + "\r\n";
+        expected += "beacon Zeile " + std::to_string(1000 + i) + " um 14:00\r\n";
+    }
+    writeBytes(scratch.file("nordfalk.cfg"), schedule);
+    ScratchDirectory capture;
+    RunOptions options;
+    options.time = at1400;
+    options.limits = "export LC_ALL=C.UTF-8; ulimit -f 1";
+    options.consoleTarget =
+        "2>'" + capture.file("errors") + "' | cat > '" + capture.file("console") + "'";
+    RunResult result = runProgram(NORDFALK_BINARY, scratch.path, options);
+    EXPECT_EQ(result.status, 61);
+    const std::string console = readBytes(capture.file("console"));
+    const std::string tail = report("Diskette/Festplatte voll", "012C:0402");
+    ASSERT_GE(console.size(), tail.size());
+    EXPECT_EQ(console.substr(console.size() - tail.size()), tail);
+    EXPECT_EQ(readBytes(capture.file("errors")),
+              "nordfalk: Diskette/Festplatte voll (error 61) at schedule line 300: "
+              "writing or closing nordfalk.imp\n");
+    // What reached the file is the run's lines, in order, within the limit.
+    const std::string imp = readBytes(scratch.file("nordfalk.imp"));
+    EXPECT_LE(imp.size(), 1024u);
+    EXPECT_GT(imp.size(), 0u);
+    EXPECT_EQ(expected.substr(0, imp.size()), imp);
+}
+
+} // namespace
+} // namespace nordfalk::testing
