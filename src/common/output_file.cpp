@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t outputBlock = std::size_t{64} * 1024;
 
 // Returns the errno of the first failing write, or 0 when everything went out.
-int writeAll(int fd, const std::string& bytes) {
+int writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -29,10 +29,22 @@ int writeAll(int fd, const std::string& bytes) {
     return 0;
 }
 
-void flushOutputFile(OutputFile& file) {
-    int error = writeAll(file.fd, file.pending);
-    file.pending.clear();
+// Hands the whole lines to the system and keeps the line being built. A run killed from
+// outside between two writes thus leaves no torn command in the file.
+int writeWholeLines(OutputFile& file) {
+    int error = writeAll(file.fd, std::string_view(file.pending).substr(0, file.wholeLength));
+    file.pending.erase(0, file.wholeLength);
+    file.wholeLength = 0;
+    return error;
+}
+
+void flushWhenFull(OutputFile& file) {
+    if (file.wholeLength < outputBlock) {
+        return;
+    }
+    int error = writeWholeLines(file);
     if (error != 0) {
+        file.pending.clear();
         raiseFatalError(writeErrorCode(error), file.writePlace);
     }
 }
@@ -40,15 +52,17 @@ void flushOutputFile(OutputFile& file) {
 } // namespace
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd(other.fd), pending(std::move(other.pending)), writePlace(other.writePlace) {
+    : fd(other.fd), pending(std::move(other.pending)), wholeLength(other.wholeLength),
+      writePlace(other.writePlace) {
     other.fd = -1;
+    other.wholeLength = 0;
 }
 
 OutputFile::~OutputFile() {
     if (fd >= 0) {
-        // Only reached when the run is ending on a fatal error: keep what was written,
-        // and do not let a second failure hide the first one.
-        (void)writeAll(fd, pending);
+        // Only reached when the run is ending on a fatal error: keep the whole lines, drop
+        // the one being built, and do not let a second failure hide the first one.
+        (void)writeWholeLines(*this);
         ::close(fd);
     }
 }
@@ -102,14 +116,23 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
 
 void writeOutputBytes(OutputFile& file, std::string_view bytes) {
     file.pending.append(bytes);
-    if (file.pending.size() >= outputBlock) {
-        flushOutputFile(file);
-    }
+    file.wholeLength = file.pending.size();
+    flushWhenFull(file);
+}
+
+void appendToOutputLine(OutputFile& file, std::string_view bytes) {
+    file.pending.append(bytes);
+}
+
+void endOutputLine(OutputFile& file) {
+    file.pending.append("\r\n");
+    file.wholeLength = file.pending.size();
+    flushWhenFull(file);
 }
 
 void writeOutputLine(OutputFile& file, std::string_view line) {
-    file.pending.append(line);
-    writeOutputBytes(file, "\r\n");
+    appendToOutputLine(file, line);
+    endOutputLine(file);
 }
 
 void closeOutputFile(OutputFile& file) {
@@ -117,7 +140,7 @@ void closeOutputFile(OutputFile& file) {
         return;
     }
     int fd = file.fd;
-    int error = writeAll(fd, file.pending);
+    int error = writeWholeLines(file);
     file.pending.clear();
     file.fd = -1;
     // close() can report a deferred write error (NFS, quotas); it counts like a write.

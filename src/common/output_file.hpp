@@ -8,12 +8,15 @@
 namespace nordfalk {
 
 /// A text file open for writing: lines of bytes, each followed by CR LF, handed to the
-/// system in large blocks. The owner closes it with closeOutputFile, which reports a late
-/// write error; a file still open when the run fails is flushed and closed by the
-/// destructor, so it keeps what was written to it.
+/// system in large blocks that hold whole lines only. The owner closes it with
+/// closeOutputFile, which reports a late write error; a file still open when the run fails
+/// is flushed and closed by the destructor, so it keeps every line completed before the
+/// failure and nothing of the line that was being built: the mailbox system would carry
+/// out a torn line as a command of its own.
 struct OutputFile {
     int fd = -1;
-    std::string pending;
+    std::string pending;         // whole lines not yet handed on, then the line being built
+    std::size_t wholeLength = 0; // the bytes of `pending` that are whole lines
     FailPlace writePlace = FailPlace::unknown;
 
     OutputFile() = default;
@@ -34,13 +37,21 @@ ErrorCode writeErrorCode(int error);
 /// write and close failures of this file raise with `writePlace`.
 OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlace writePlace);
 
-/// Appends bytes as they are.
+/// Appends bytes as they are, counted as whole: for a copy of a file that is not made of
+/// lines.
 void writeOutputBytes(OutputFile& file, std::string_view bytes);
 
-/// Appends `line` and CR LF.
+/// Appends bytes to the line being built; they reach the file only with its end.
+void appendToOutputLine(OutputFile& file, std::string_view bytes);
+
+/// Ends the line being built with CR LF; from here on it is a whole line of the file.
+void endOutputLine(OutputFile& file);
+
+/// Appends `line` and CR LF, one whole line.
 void writeOutputLine(OutputFile& file, std::string_view line);
 
-/// Writes out what is pending and closes the file; both steps are checked.
+/// Writes out the whole lines pending and closes the file; both steps are checked. A line
+/// still being built is dropped.
 void closeOutputFile(OutputFile& file);
 
 /// `directory` + "/" + `name`, or `name` alone for the current directory (empty text).

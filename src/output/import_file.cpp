@@ -18,8 +18,9 @@ void writeImportLine(OutputFile& importFile, std::string_view prefix, std::strin
     if (prefix.size() + text.size() > textLimit) {
         raiseFatalError(ErrorCode::invalidCall, FailPlace::importLineTooLong);
     }
-    writeOutputBytes(importFile, prefix);
-    writeOutputLine(importFile, text);
+    appendToOutputLine(importFile, prefix);
+    appendToOutputLine(importFile, text);
+    endOutputLine(importFile);
 }
 
 void writeEntryCommands(OutputFile& importFile, std::string_view keyword,

@@ -43,12 +43,13 @@ TEST(OutputFile, LinesEndInCrLfAndAnExistingFileIsEmptied) {
     EXPECT_EQ(readBytes(scratch.file("out")), crlfLines({"beacon \x84", "", longLine}));
 }
 
-TEST(OutputFile, AFailedRunKeepsWhatWasWritten) {
+TEST(OutputFile, AFailedRunKeepsTheWholeLinesWritten) {
     ScratchDirectory scratch;
     try {
         OutputFile file =
             openOutputFile(scratch.file("out"), FailPlace::importOpen, FailPlace::importWrite);
         writeOutputLine(file, "kept");
+        appendToOutputLine(file, "beacon ");
         raiseFatalError(ErrorCode::invalidCall, FailPlace::timeSlotTooShort);
     } catch (const FatalError&) {
     }

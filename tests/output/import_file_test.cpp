@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace nordfalk {
 namespace {
 
@@ -43,6 +45,28 @@ TEST(ImportFile, ALinePastTheTextLimitIsNotWritten) {
     closeOutputFile(importFile);
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
               crlfLines({std::string(textLimit, 'e'), "wall " + std::string(textLimit - 5, 'w')}));
+}
+
+// The system gets whole lines only, every block cut after its last CR LF: a run killed
+// between two writes leaves no torn command. Here the buffer fills up just after the
+// prefix of a line.
+TEST(ImportFile, TheFileOnDiskEndsWithAWholeLineBetweenWrites) {
+    ScratchDirectory scratch;
+    OutputFile importFile = openImportFile(scratch.path);
+    std::vector<std::string> texts(65, std::string(991, 'x')); // lines of 1,000 bytes
+    texts.push_back(std::string(521, 'y'));                    // 65,530 bytes in all
+    texts.emplace_back("past the block");
+    texts.insert(texts.end(), 70, std::string(2000, 'z'));
+    std::string written;
+    for (const std::string& text : texts) {
+        writeEntryCommands(importFile, "BAKE", text);
+        written += "beacon " + text + "\r\n";
+        std::string onDisk = readBytes(scratch.file("nordfalk.imp"));
+        ASSERT_EQ(onDisk, written.substr(0, onDisk.size())) << "after " << written.size();
+        ASSERT_TRUE(onDisk.empty() || onDisk.ends_with("\r\n")) << "after " << written.size();
+    }
+    closeOutputFile(importFile);
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), written);
 }
 
 } // namespace
