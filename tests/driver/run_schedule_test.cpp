@@ -120,6 +120,8 @@ TEST(RunSchedule, OutOfMemoryInTheMiddleOfALineLeavesWholeLinesOnly) {
     EXPECT_EQ(run.status, 14);
     EXPECT_EQ(run.console, banner + "Decoded line: eins\r\nDecoded line: A#1#T" + fields +
                                "\r\nDecoded line: " + longText + "\r\n" + error14At("0003:0E01"));
+    EXPECT_EQ(run.errors, "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) at "
+                          "schedule line 3: out of memory\n");
     std::string expected;
     for (const std::string& line : imported) {
         expected += line + "\r\n";
