@@ -10,9 +10,6 @@ namespace nordfalk {
 
 namespace {
 
-// The longest expanded text whose console line still fits into a text.
-constexpr std::size_t expandedLimit = textLimit - decodedLinePrefix.size();
-
 constexpr std::int64_t daysIn1999 = 365;
 
 std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
@@ -34,10 +31,10 @@ void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapsho
     // outgrown; the limit is checked as the text grows, so room past it is never needed.
     const std::size_t n = firedText.size();
     const std::size_t room =
-        std::min(n + (n / 2 + 1) * longestValue, expandedLimit + longestValue + 1);
+        std::min(n + (n / 2 + 1) * longestValue, expandedTextLimit + longestValue + 1);
     expandedText.resize(room);
     char* const start = expandedText.data();
-    char* const limit = start + expandedLimit;
+    char* const limit = start + expandedTextLimit;
     char* out = start;
     std::string daysLeft;
     for (std::size_t p = 0; p < n; ++p) {

@@ -2,6 +2,7 @@
 
 #include "common/clock_snapshot.hpp"
 #include "common/console.hpp"
+#include "common/text.hpp"
 
 #include <string>
 
@@ -13,6 +14,9 @@ inline constexpr std::string_view placeholderLetters = "TDENMR";
 
 /// The console line of a fired entry starts with this.
 inline constexpr std::string_view decodedLinePrefix = "Decoded line: ";
+
+/// The longest expanded text whose console line still fits into a text.
+inline constexpr std::size_t expandedTextLimit = textLimit - decodedLinePrefix.size();
 
 /// `firedText` with every placeholder replaced: %T time, %D date, %E long date,
 /// %N weekday, %M free memory in thousands, %R days left in 1999; the letter in either

@@ -7,11 +7,14 @@
 #include "check/preview.hpp"
 #include "common/console.hpp"
 #include "common/fatal_error.hpp"
+#include "common/nearest_second.hpp"
 #include "common/program_identity.hpp"
 #include "driver/clock_reading.hpp"
+#include "driver/failure_log.hpp"
 #include "driver/run_schedule.hpp"
 
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -51,7 +54,8 @@ constexpr std::string_view helpText =
 struct CheckOptions {
     bool strict = false;
     bool explain = false;
-    std::optional<ClockReading> at;
+    std::optional<ClockReading> at; // the local time of --at
+    std::int64_t atInstant = 0;     // the instant it stands for (the first, when repeated)
     std::string file{scheduleFileName};
     bool fileGiven = false;
 };
@@ -83,24 +87,32 @@ std::string unreadableReason(const FatalError& error) {
     }
 }
 
+// The second a run started now would work with: the clock's one reading, rounded to the
+// nearest second, so that at 14:05:59.60 an entry for 14:06 fires now and one for 14:05 not.
+std::int64_t nowAsARunSeesIt() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return roundToNearestSecond(static_cast<std::int64_t>(now.tv_sec), now.tv_nsec);
+}
+
 int runCheck(const CheckOptions& options) {
     Console out;
     try {
         if (options.explain) {
-            std::int64_t reference =
-                options.at ? instantOf(*options.at) : static_cast<std::int64_t>(std::time(nullptr));
-            explainSchedule(options.file, reference, out);
+            std::int64_t reference = options.at ? options.atInstant : nowAsARunSeesIt();
+            explainSchedule(options.file, reference, localeCharset(), out);
             flushConsole(out);
             return statusClean;
         }
         if (options.at) {
-            ClockReading reading = *options.at;
+            ClockReading reading = clockReadingAt(options.atInstant, 0);
             reading.freeBytes = readFreeMemory();
             return previewRun(options.file, reading, out);
         }
         Diagnostics diagnostics;
         diagnostics.out = &out;
         diagnostics.fileName = options.file;
+        diagnostics.charset = localeCharset();
         lintSchedule(options.file, diagnostics);
         writeConsoleBytes(out, summaryLine(diagnostics) + "\n");
         flushConsole(out);
@@ -110,6 +122,10 @@ int runCheck(const CheckOptions& options) {
         flushConsole(out);
         printError(options.file + ": " + unreadableReason(error));
         return statusUsage;
+    } catch (const ScratchUnusable& scratch) {
+        flushConsole(out);
+        printError(scratch.problem + "; set TMPDIR to a directory with room that you can write to");
+        return statusUsage;
     } catch (const std::bad_alloc&) {
         flushConsole(out);
         printError("out of memory");
@@ -117,10 +133,51 @@ int runCheck(const CheckOptions& options) {
     }
 }
 
+// "UTC+02:00" for an offset of two hours.
+std::string offsetText(std::int64_t offset) {
+    std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+    char text[16];
+    std::snprintf(text, sizeof text, "UTC%c%02d:%02d", offset < 0 ? '-' : '+',
+                  static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+    return text;
+}
+
+// "02:00" for the local time at `instant`, read with `offset`.
+std::string localClockText(std::int64_t instant, std::int64_t offset) {
+    std::int64_t secondOfDay = (((instant + offset) % 86400) + 86400) % 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(secondOfDay / 3600),
+                  static_cast<int>(secondOfDay / 60 % 60));
+    return text;
+}
+
+// Pins --at to one instant: a time the clock skips is no time; one it shows twice is the
+// first, as a clock that starts counting from before the change reaches it first.
+bool pinInstant(CheckOptions& options, std::string_view given) {
+    std::vector<std::int64_t> instants = instantsOf(*options.at);
+    const std::string quotedTime = "'" + std::string(given) + "'";
+    if (instants.empty()) {
+        std::int64_t jump = clockJumpOver(*options.at);
+        usageError(quotedTime + " is no local time: the clock jumps from " +
+                   localClockText(jump, utcOffsetAt(jump - 1)) + " to " +
+                   localClockText(jump, utcOffsetAt(jump)) + " that day");
+        return false;
+    }
+    if (instants.size() > 1) {
+        printError(quotedTime + " comes twice in local time, at " +
+                   offsetText(utcOffsetAt(instants.front())) + " and again at " +
+                   offsetText(utcOffsetAt(instants.back())) + ": taking the first");
+    }
+    options.atInstant = instants.front();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit shows as a failing write, reported like any other, not as a kill.
+    std::signal(SIGXFSZ, SIG_IGN);
     CheckOptions options;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -164,6 +221,9 @@ int main(int argc, char** argv) {
                 return usageError("'" + std::string(*atValue) +
                                   "' is no time: use 'YYYY-MM-DD HH:MM[:SS]' or "
                                   "'DD.MM.YYYY HH:MM[:SS]'");
+            }
+            if (!pinInstant(options, *atValue)) {
+                return statusUsage;
             }
         }
     }

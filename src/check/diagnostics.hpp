@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/console.hpp"
+#include "driver/failure_line.hpp"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +12,8 @@ namespace nordfalk {
 /// The tally of a check, and where its findings are printed.
 struct Diagnostics {
     Console* out = nullptr;
-    std::string fileName; // as the user named it
+    std::string fileName;             // as the user named it
+    Charset charset = Charset::ascii; // schedule text is shown converted to this
     std::size_t errors = 0;
     std::size_t warnings = 0;
     std::size_t notes = 0;

@@ -1,5 +1,7 @@
 #include "check/explain.hpp"
 
+#include "check/code_page.hpp"
+#include "check/shortest_expansion.hpp"
 #include "check/slot_words.hpp"
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
@@ -18,9 +20,10 @@ namespace {
 constexpr std::int64_t minutesAhead = 24 * 60 + 1; // a whole day, and the same minute again
 
 struct UpcomingMinute {
-    std::int64_t start;     // the instant the minute begins
-    ClockSnapshot snapshot; // what a run started in that minute sees
-    std::string shown;      // YYYY-MM-DD HH:MM
+    std::int64_t start;          // the instant the minute begins
+    ClockSnapshot snapshot;      // what a run started in that minute sees
+    std::string shown;           // YYYY-MM-DD HH:MM
+    std::uint64_t stoppedAt = 0; // the line at which a run in that minute stops, or 0
 };
 
 // The minutes from the one a run at `reference` would see, for a day and a minute ahead.
@@ -60,27 +63,92 @@ std::string distance(std::int64_t seconds) {
     return text;
 }
 
-std::string explainEntry(const ScheduleEntry& entry, const std::vector<UpcomingMinute>& minutes,
-                         std::int64_t reference) {
+// What the run schedule shows of the entries so far: which upcoming minutes an earlier
+// line has already stopped, and the line that stops every run, once there is one.
+struct ExplainState {
+    std::vector<UpcomingMinute> minutes;
+    ClockSnapshot shortest = shortestValuesSnapshot();
+    std::string everyRunStops; // "at line 5", once every minute has a line that stops it
+    Charset charset = Charset::ascii;
+};
+
+// Marks the minutes in which line `line` stops a run, and notes when that leaves none.
+void stopRuns(ExplainState& state, const std::vector<UpcomingMinute*>& minutes,
+              std::uint64_t line) {
+    for (UpcomingMinute* minute : minutes) {
+        minute->stoppedAt = line;
+    }
+    bool earlier = false;
+    for (const UpcomingMinute& minute : state.minutes) {
+        if (minute.stoppedAt == 0) {
+            return;
+        }
+        earlier = earlier || minute.stoppedAt != line;
+    }
+    state.everyRunStops = "at line " + digitText(line) + (earlier ? " or before" : "");
+}
+
+std::string textPart(const ExplainState& state, std::string_view text) {
+    return "; text \"" + shownText(text, state.charset) + "\"";
+}
+
+std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, Keyword keyword,
+                         std::uint64_t line, std::int64_t reference) {
+    if (!state.everyRunStops.empty()) {
+        return "never reached: every run stops " + state.everyRunStops;
+    }
     if (entry.rest.size() < timeSlotLength) {
-        return "too short for a time slot: a run stops here with error 5";
+        std::vector<UpcomingMinute*> open;
+        for (UpcomingMinute& minute : state.minutes) {
+            if (minute.stoppedAt == 0) {
+                open.push_back(&minute);
+            }
+        }
+        stopRuns(state, open, line);
+        return "too short for a time slot: a run stops here with error 5, and no later entry "
+               "is ever reached";
     }
     std::string slot = entry.rest.substr(0, timeSlotLength);
     std::string text = entry.rest.substr(timeSlotLength);
-    for (const UpcomingMinute& minute : minutes) {
-        if (!matchTimeSlot(entry.rest, minute.snapshot).empty()) {
-            return slotInWords(slot) + "; next " + minute.shown + " (" +
-                   distance(minute.start - reference) + "); text \"" + text + "\"";
+    const UpcomingMinute* next = nullptr;
+    std::uint64_t stoppedBefore = 0; // a line that stops the first minute it would fire in
+    std::vector<UpcomingMinute*> fires;
+    for (UpcomingMinute& minute : state.minutes) {
+        if (matchTimeSlot(entry.rest, minute.snapshot).empty()) {
+            continue;
         }
+        if (minute.stoppedAt != 0) {
+            stoppedBefore = stoppedBefore != 0 ? stoppedBefore : minute.stoppedAt;
+            continue;
+        }
+        next = next != nullptr ? next : &minute;
+        fires.push_back(&minute);
     }
-    std::string why = text.empty() ? "the text is empty" : whySlotNeverMatches(slot);
-    return "never (" + why + "); text \"" + text + "\"";
+    if (next == nullptr && stoppedBefore != 0) {
+        return "never reached when it would fire: a run stops at line " + digitText(stoppedBefore) +
+               " first" + textPart(state, text);
+    }
+    if (next == nullptr) {
+        std::string why = text.empty() ? "the text is empty" : whySlotNeverMatches(slot);
+        return "never (" + shownText(why, state.charset) + ")" + textPart(state, text);
+    }
+    std::string explained = slotInWords(slot) + "; next " + next->shown + " (" +
+                            distance(next->start - reference) + ")";
+    AlwaysTooLong tooLong = alwaysTooLong(text, keyword, entry.entryNumber, state.shortest);
+    if (tooLong.expandedText || tooLong.exportField != 0) {
+        explained += ": a run stops here with error 5 whenever the entry fires";
+        stopRuns(state, fires, line);
+    }
+    return explained + textPart(state, text);
 }
 
 } // namespace
 
-void explainSchedule(const std::string& path, std::int64_t reference, Console& out) {
-    const std::vector<UpcomingMinute> minutes = upcomingMinutes(reference);
+void explainSchedule(const std::string& path, std::int64_t reference, Charset charset,
+                     Console& out) {
+    ExplainState state;
+    state.minutes = upcomingMinutes(reference);
+    state.charset = charset;
     ScheduleReader reader = openScheduleFile(path);
     ScheduleEntry entry;
     std::uint64_t lineCount = 0;
@@ -93,16 +161,22 @@ void explainSchedule(const std::string& path, std::int64_t reference, Console& o
             if (error.place != FailPlace::scheduleLineTooLong) {
                 throw;
             }
-            writeConsoleBytes(out, line + "longer than 32767 characters: a run stops here with "
-                                          "error 5\n");
+            if (state.everyRunStops.empty()) {
+                writeConsoleBytes(out, line + "longer than 32767 characters: a run stops here "
+                                              "with error 5, and no later entry is ever "
+                                              "reached\n");
+            }
             return;
         }
+        entry.entryNumber = digitText(lineCount);
         cutScheduleLine(entry);
-        if (keywordOf(entry.keyword) == Keyword::none) {
+        Keyword keyword = keywordOf(entry.keyword);
+        if (keyword == Keyword::none) {
             continue;
         }
         writeConsoleBytes(out, line + entry.keyword + " " +
-                                   explainEntry(entry, minutes, reference) + "\n");
+                                   explainEntry(state, entry, keyword, lineCount, reference) +
+                                   "\n");
     }
 }
 

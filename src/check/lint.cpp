@@ -1,6 +1,8 @@
 #include "check/lint.hpp"
 
 #include "calendar/placeholders.hpp"
+#include "check/code_page.hpp"
+#include "check/shortest_expansion.hpp"
 #include "check/slot_words.hpp"
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
@@ -9,6 +11,7 @@
 #include "schedule/time_slot.hpp"
 #include "schedule/word_splitter.hpp"
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace nordfalk {
@@ -16,12 +19,19 @@ namespace nordfalk {
 namespace {
 
 constexpr std::string_view stopsTheRun = ": a run stops here with error 5 and no later entry fires";
+constexpr std::string_view stopsWhenFired =
+    ": whenever the entry fires, a run stops here with error 5 and no later entry fires";
 
-std::string quoted(std::string_view text) {
-    std::string q = "'";
-    q += text;
-    q += "'";
-    return q;
+// What lint works out once for the whole schedule: every minute of a day, for the matcher,
+// and the shortest value of every placeholder, for the limits.
+struct LintState {
+    MinutesOfADay day = minutesOfADay();
+    ClockSnapshot shortest = shortestValuesSnapshot();
+};
+
+// Schedule text in quotes, in the user's character set.
+std::string quoted(const Diagnostics& diagnostics, std::string_view text) {
+    return "'" + shownText(text, diagnostics.charset) + "'";
 }
 
 // Whether `word` is `keyword` with one letter too many, too few, wrong or swapped.
@@ -76,9 +86,9 @@ void lintPlaceholders(Diagnostics& diagnostics, std::uint64_t line, std::size_t 
         char next = text[++p];
         char letter = upperCaseChar(next);
         if (next != '%' && placeholderLetters.find(letter) == std::string_view::npos) {
-            std::string message = quoted(text.substr(p - 1, 2)) +
+            std::string message = quoted(diagnostics, text.substr(p - 1, 2)) +
                                   " names no placeholder: it gives " +
-                                  quoted(std::string_view(&letter, 1));
+                                  quoted(diagnostics, std::string_view(&letter, 1));
             report(diagnostics, line, column + p - 1, Severity::warning, message);
         }
     }
@@ -98,6 +108,52 @@ void reportCtrlZ(Diagnostics& diagnostics, const ScheduleReader& reader, std::ui
     }
 }
 
+// An editor that writes UTF-8 turns "ö" into two bytes, which the mailbox system, reading
+// code page 437, shows as two box-drawing characters.
+void lintUtf8(Diagnostics& diagnostics, std::uint64_t line, std::size_t column,
+              std::string_view text) {
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        std::size_t length = utf8SequenceAt(text, p);
+        if (length == 0) {
+            continue;
+        }
+        std::string_view sequence = text.substr(p, length);
+        std::string bytes;
+        for (char c : sequence) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%s%02X", bytes.empty() ? "" : " ",
+                          static_cast<unsigned char>(c));
+            bytes += hex;
+        }
+        // The sequence itself can be shown as it is only where the terminal reads UTF-8.
+        std::string typed = diagnostics.charset == Charset::utf8
+                                ? "\"" + std::string(sequence) + "\", bytes "
+                                : std::string("bytes ");
+        report(diagnostics, line, column + p, Severity::warning,
+               "text holds UTF-8 (" + typed + bytes +
+                   "): the mailbox system reads code page 437 and shows \"" +
+                   shownText(sequence, diagnostics.charset) +
+                   "\"; convert the file with 'iconv -f UTF-8 -t CP437'");
+        return;
+    }
+}
+
+void lintLength(Diagnostics& diagnostics, const LintState& state, std::uint64_t line,
+                std::size_t column, const ScheduleEntry& entry, Keyword keyword,
+                std::string_view text) {
+    AlwaysTooLong tooLong = alwaysTooLong(text, keyword, entry.entryNumber, state.shortest);
+    if (tooLong.expandedText) {
+        report(diagnostics, line, column, Severity::error,
+               "text always expands past " + digitText(expandedTextLimit) + " characters" +
+                   std::string(stopsWhenFired));
+    } else if (tooLong.exportField != 0) {
+        report(diagnostics, line, column, Severity::error,
+               "SEND field " + digitText(tooLong.exportField) + " always gives an export line of " +
+                   digitText(tooLong.exportLineLength) + " characters or more, past " +
+                   digitText(textLimit) + std::string(stopsWhenFired));
+    }
+}
+
 std::size_t fieldCount(const std::string& text) {
     std::string field = text;
     std::string rest;
@@ -112,7 +168,7 @@ std::size_t fieldCount(const std::string& text) {
     }
 }
 
-void lintEntry(Diagnostics& diagnostics, MinutesOfADay& day, std::uint64_t line,
+void lintEntry(Diagnostics& diagnostics, LintState& state, std::uint64_t line,
                const ScheduleEntry& entry, Keyword keyword) {
     const std::size_t slotColumn = entry.keyword.size() + 2;
     if (entry.rest.size() < timeSlotLength) {
@@ -122,9 +178,10 @@ void lintEntry(Diagnostics& diagnostics, MinutesOfADay& day, std::uint64_t line,
         return;
     }
     std::string slot = entry.rest.substr(0, timeSlotLength);
-    if (!slotEverMatches(day, slot)) {
+    if (!slotEverMatches(state.day, slot)) {
         report(diagnostics, line, slotColumn, Severity::warning,
-               "time slot " + quoted(slot) + " never matches: " + whySlotNeverMatches(slot));
+               "time slot " + quoted(diagnostics, slot) +
+                   " never matches: " + shownText(whySlotNeverMatches(slot), diagnostics.charset));
     }
     std::string text = entry.rest.substr(timeSlotLength);
     if (text.empty()) {
@@ -132,11 +189,14 @@ void lintEntry(Diagnostics& diagnostics, MinutesOfADay& day, std::uint64_t line,
                "the entry has no text: it never fires");
         return;
     }
-    lintPlaceholders(diagnostics, line, slotColumn + timeSlotLength, text);
+    const std::size_t textColumn = slotColumn + timeSlotLength;
+    lintLength(diagnostics, state, line, textColumn, entry, keyword, text);
+    lintPlaceholders(diagnostics, line, textColumn, text);
+    lintUtf8(diagnostics, line, textColumn, text);
     if (keyword == Keyword::send) {
         std::size_t fields = fieldCount(text);
         if (fields < 3) {
-            report(diagnostics, line, slotColumn + timeSlotLength, Severity::note,
+            report(diagnostics, line, textColumn, Severity::note,
                    "the SEND text has " + digitText(fields) + (fields == 1 ? " field" : " fields") +
                        " of recipient#lifetime#title: the missing ones stay empty");
         }
@@ -147,7 +207,7 @@ void lintEntry(Diagnostics& diagnostics, MinutesOfADay& day, std::uint64_t line,
 
 void lintSchedule(const std::string& path, Diagnostics& diagnostics) {
     ScheduleReader reader = openScheduleFile(path);
-    MinutesOfADay day = minutesOfADay();
+    LintState state;
     ScheduleEntry entry;
     std::uint64_t lineCount = 0;
     bool ctrlZReported = false;
@@ -174,17 +234,19 @@ void lintSchedule(const std::string& path, Diagnostics& diagnostics) {
             ctrlZReported = true; // it cut this line short
             reportCtrlZ(diagnostics, reader, lineCount, entry.keyword.size() + 1);
         }
+        entry.entryNumber = digitText(lineCount);
         cutScheduleLine(entry);
         Keyword keyword = keywordOf(entry.keyword);
         if (keyword != Keyword::none) {
-            lintEntry(diagnostics, day, lineCount, entry, keyword);
+            lintEntry(diagnostics, state, lineCount, entry, keyword);
             continue;
         }
         bool slotShaped = entry.rest.size() >= 3 && entry.rest[2] == ':';
         std::string_view meant = meantKeyword(entry.keyword);
         if (slotShaped && !meant.empty()) {
             report(diagnostics, lineCount, 1, Severity::warning,
-                   quoted(entry.keyword) + " is no keyword (" + quoted(meant) +
+                   quoted(diagnostics, entry.keyword) + " is no keyword (" +
+                       quoted(diagnostics, meant) +
                        " must stand alone at the start of the line, directly before '#'): "
                        "the line is ignored");
         }

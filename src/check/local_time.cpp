@@ -2,6 +2,7 @@
 
 #include "calendar/calendar.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 namespace nordfalk {
@@ -60,16 +61,74 @@ std::optional<ClockReading> parseLocalTime(std::string_view text) {
     return reading;
 }
 
-std::int64_t instantOf(const ClockReading& reading) {
+std::int64_t utcOffsetAt(std::int64_t instant) {
+    std::time_t t = static_cast<std::time_t>(instant);
     std::tm local{};
-    local.tm_year = reading.year - 1900;
-    local.tm_mon = reading.month - 1;
-    local.tm_mday = reading.day;
-    local.tm_hour = reading.hour;
-    local.tm_min = reading.minute;
-    local.tm_sec = reading.second;
-    local.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&local));
+    ::localtime_r(&t, &local);
+    return static_cast<std::int64_t>(local.tm_gmtoff);
+}
+
+namespace {
+
+// The local date and time read as if it were UTC: the instant it names at offset 0.
+std::int64_t asIfUtc(const ClockReading& local) {
+    std::tm fields{};
+    fields.tm_year = local.year - 1900;
+    fields.tm_mon = local.month - 1;
+    fields.tm_mday = local.day;
+    fields.tm_hour = local.hour;
+    fields.tm_min = local.minute;
+    fields.tm_sec = local.second;
+    return static_cast<std::int64_t>(::timegm(&fields));
+}
+
+// No zone is more than a day off UTC, so every offset that can apply to a local time is in
+// force somewhere in the two days around it; changes lie months apart, so a few samples
+// find them all.
+constexpr std::int64_t offsetReach = 27 * 3600;
+constexpr std::int64_t sampleStep = 3 * 3600;
+
+std::vector<std::int64_t> offsetsAround(std::int64_t asUtc) {
+    std::vector<std::int64_t> offsets;
+    for (std::int64_t t = asUtc - offsetReach; t <= asUtc + offsetReach; t += sampleStep) {
+        std::int64_t offset = utcOffsetAt(t);
+        if (std::find(offsets.begin(), offsets.end(), offset) == offsets.end()) {
+            offsets.push_back(offset);
+        }
+    }
+    return offsets;
+}
+
+} // namespace
+
+std::vector<std::int64_t> instantsOf(const ClockReading& local) {
+    ::tzset();
+    const std::int64_t asUtc = asIfUtc(local);
+    std::vector<std::int64_t> instants;
+    for (std::int64_t offset : offsetsAround(asUtc)) {
+        std::int64_t instant = asUtc - offset;
+        if (utcOffsetAt(instant) == offset &&
+            std::find(instants.begin(), instants.end(), instant) == instants.end()) {
+            instants.push_back(instant);
+        }
+    }
+    std::sort(instants.begin(), instants.end());
+    return instants;
+}
+
+std::int64_t clockJumpOver(const ClockReading& local) {
+    ::tzset();
+    const std::int64_t asUtc = asIfUtc(local);
+    // Read with the larger offset the time lies before the jump, with the smaller after it.
+    std::vector<std::int64_t> offsets = offsetsAround(asUtc);
+    std::int64_t before = asUtc - *std::max_element(offsets.begin(), offsets.end());
+    std::int64_t after = asUtc - *std::min_element(offsets.begin(), offsets.end());
+    const std::int64_t offsetBefore = utcOffsetAt(before);
+    while (after - before > 1) {
+        std::int64_t middle = before + (after - before) / 2;
+        (utcOffsetAt(middle) == offsetBefore ? before : after) = middle;
+    }
+    return after;
 }
 
 } // namespace nordfalk

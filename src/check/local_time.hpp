@@ -2,8 +2,10 @@
 
 #include "driver/clock_reading.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace nordfalk {
 
@@ -11,7 +13,15 @@ namespace nordfalk {
 /// the text is neither or names no real date.
 std::optional<ClockReading> parseLocalTime(std::string_view text);
 
-/// The instant a local reading stands for (seconds since the epoch, honouring TZ).
-std::int64_t instantOf(const ClockReading& reading);
+/// Every instant (seconds since the epoch) at which the local clock (honouring TZ) shows
+/// `local`, to the second, earliest first: none in the hour skipped when summer time
+/// begins, two in the hour shown twice when it ends.
+std::vector<std::int64_t> instantsOf(const ClockReading& local);
+
+/// The offset of local time from UTC at `instant`, in seconds.
+std::int64_t utcOffsetAt(std::int64_t instant);
+
+/// For a local time the clock skips: the first instant after the jump over it.
+std::int64_t clockJumpOver(const ClockReading& local);
 
 } // namespace nordfalk

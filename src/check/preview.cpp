@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -22,13 +23,15 @@ constexpr std::size_t copyBlock = std::size_t{128} * 1024;
 
 // A directory of our own under $TMPDIR (or /tmp), mode 0700, removed with its content.
 struct PrivateDirectory {
+    std::string parent;
     std::string path;
     PrivateDirectory() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/nordfalk-check-XXXXXX";
+        parent = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        std::string pattern = parent + "/nordfalk-check-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
-            raiseFatalError(openErrorCode(errno), FailPlace::unknown);
+            throw ScratchUnusable{"cannot make a private scratch directory in '" + parent +
+                                  "': " + std::strerror(errno)};
         }
         path = pattern;
     }
@@ -40,9 +43,9 @@ struct PrivateDirectory {
     PrivateDirectory& operator=(const PrivateDirectory&) = delete;
 };
 
-// Copies the schedule byte for byte, opened as a run opens it.
-void copySchedule(const std::string& from, const std::string& to) {
-    ScheduleReader source = openScheduleFile(from);
+// Copies what is left of the schedule into a new file `to`; a failing read raises with
+// the schedule's place, a failing write with none.
+void copyBytes(ScheduleReader& source, const std::string& to) {
     OutputFile target = openOutputFile(to, FailPlace::unknown, FailPlace::unknown);
     std::vector<char> block(copyBlock);
     for (;;) {
@@ -59,6 +62,23 @@ void copySchedule(const std::string& from, const std::string& to) {
         writeOutputBytes(target, std::string_view(block.data(), static_cast<std::size_t>(n)));
     }
     closeOutputFile(target);
+}
+
+// Copies the schedule byte for byte into the scratch directory. A failure to read it is
+// the schedule's; a failure to write the copy is the scratch directory's.
+void copySchedule(ScheduleReader& source, const PrivateDirectory& scratch) {
+    try {
+        copyBytes(source, pathInDirectory(scratch.path, scheduleFileName));
+    } catch (const FatalError& error) {
+        if (error.place != FailPlace::unknown) {
+            throw;
+        }
+        throw ScratchUnusable{"cannot copy the schedule into a private scratch directory in '" +
+                              scratch.parent + "': " +
+                              (error.code == ErrorCode::diskFull
+                                   ? "no room (disk full, or a file size limit)"
+                                   : "writing failed")};
+    }
 }
 
 std::vector<std::string> writtenFiles(const std::string& directory) {
@@ -90,8 +110,11 @@ void showFile(const std::string& path, const std::string& name, Console& out) {
 } // namespace
 
 int previewRun(const std::string& path, const ClockReading& reading, Console& out) {
+    // Opened as a run opens it, and before anything is made, so that a schedule that
+    // cannot be read is reported as that.
+    ScheduleReader source = openScheduleFile(path);
     PrivateDirectory scratch;
-    copySchedule(path, pathInDirectory(scratch.path, scheduleFileName));
+    copySchedule(source, scratch);
     int status = runAndReport(reading, out, scratch.path);
     for (const std::string& name : writtenFiles(scratch.path)) {
         showFile(pathInDirectory(scratch.path, name), name, out);

@@ -37,6 +37,8 @@ bool namesFile(std::string_view journalStream, const FileIdentity& file) {
            inodeEnd == last && device == file.device && inode == file.inode;
 }
 
+} // namespace
+
 Charset localeCharset() {
     if (std::setlocale(LC_CTYPE, "") == nullptr) {
         return Charset::ascii;
@@ -44,8 +46,6 @@ Charset localeCharset() {
     const char* codeset = ::nl_langinfo(CODESET);
     return charsetNamed(codeset != nullptr ? codeset : "");
 }
-
-} // namespace
 
 FailureLog chooseFailureLog(const FileIdentity& out, const FileIdentity& err, int errFd,
                             std::string_view journalStream) {

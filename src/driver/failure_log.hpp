@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fatal_error.hpp"
+#include "driver/failure_line.hpp"
 
 #include <string_view>
 #include <sys/types.h>
@@ -34,6 +35,9 @@ FileIdentity identityOf(int fd);
 
 /// The log for this process: standard error, judged against standard output.
 FailureLog standardErrorLog();
+
+/// The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG).
+Charset localeCharset();
 
 /// Writes the failure line for `error` to the log, in the character set of the locale the
 /// environment names. Best effort, like the console.

@@ -29,6 +29,10 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 } // namespace
 
+std::string exportLine(const std::string& entryNumber, std::string_view field) {
+    return joined({"export -a ", pieceName(entryNumber, ".s02"), " ", field});
+}
+
 void assembleMessage(OutputFile& importFile, const std::string& directory,
                      const std::string& entryNumber, const std::string& expandedText) {
     std::string firstWord = expandedText;
@@ -52,7 +56,7 @@ void assembleMessage(OutputFile& importFile, const std::string& directory,
     std::string next;
     while (!remainingText.empty()) {
         splitFirstWord(remainingText, next);
-        writeImportLine(importFile, joined({"export -a ", s02, " ", remainingText}));
+        writeImportLine(importFile, exportLine(entryNumber, remainingText));
         remainingText.swap(next);
     }
 

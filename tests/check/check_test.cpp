@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <sys/stat.h>
 
 namespace nordfalk::testing {
@@ -11,13 +12,24 @@ namespace {
 
 using Files = std::vector<std::string>;
 
+// Central European time as a rule of its own, so that no zone database is needed.
+const std::string berlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+
 class CheckTool : public ::testing::Test {
   protected:
-    RunResult check(const std::string& arguments, const std::string& time = "1999-01-07 14:05:30") {
-        RunOptions options;
+    // The checker in the C locale, unless `options.limits` sets another.
+    RunResult check(const std::string& arguments, const std::string& time = "1999-01-07 14:05:30",
+                    RunOptions options = {}) {
         options.time = time;
         options.arguments = arguments;
+        options.limits = "export LC_ALL=C\n" + options.limits;
         return runProgram(NORDFALK_CHECK_BINARY, scratch.path, options);
+    }
+
+    RunResult checkIn(const std::string& locale, const std::string& arguments) {
+        RunOptions options;
+        options.limits = "export LC_ALL=" + locale;
+        return check(arguments, "1999-01-07 14:05:30", options);
     }
 
     ScratchDirectory scratch;
@@ -151,7 +163,7 @@ TEST_F(CheckTool, ExplainEverySlotForm) {
     writeBytes(scratch.file("nordfalk.cfg"),
                "BAKE#XX:XX#immer\r\nwall#xx:10#zehn nach\r\nEXEC#15:XX#um drei\r\n"
                "BAKE#14:00#gestern\r\nBAKE#14:05#jetzt\r\n# Kommentar\r\nBAKE#25:00#nie\r\n"
-               "BAKE#14:06##\r\nSEND#XX:XX#A#1#T\r\nBAKE#14:0\r\n");
+               "BAKE#14:06##\r\nSEND#XX:XX#A#1#T\r\nBAKE#14:0\r\nBAKE#XX:XX#danach\r\n");
     const std::string expected =
         "line 1: BAKE every minute; next 1999-01-07 14:05 (now); text \"immer\"\n"
         "line 2: WALL at minute 10 of every hour; next 1999-01-07 14:10 (in 4min); text \"zehn "
@@ -163,7 +175,9 @@ TEST_F(CheckTool, ExplainEverySlotForm) {
         "line 7: BAKE never (hour '25' is past 23); text \"nie\"\n"
         "line 8: BAKE never (the text is empty); text \"\"\n"
         "line 9: SEND every minute; next 1999-01-07 14:05 (now); text \"A#1#T\"\n"
-        "line 10: BAKE too short for a time slot: a run stops here with error 5\n";
+        "line 10: BAKE too short for a time slot: a run stops here with error 5, and no later "
+        "entry is ever reached\n"
+        "line 11: BAKE never reached: every run stops at line 10\n";
     RunResult fromNow = check("--explain");
     EXPECT_EQ(fromNow.status, 0);
     EXPECT_EQ(fromNow.console, expected);
@@ -171,6 +185,38 @@ TEST_F(CheckTool, ExplainEverySlotForm) {
     EXPECT_EQ(fromAt.console, expected);
     RunResult nearMinute = check("--explain --at '1999-01-07 14:09:50'");
     EXPECT_NE(nearMinute.console.find("next 1999-01-07 14:10 (in 10s)"), std::string::npos);
+}
+
+// "Now" is the second a run started now works with: the clock rounded to the nearest second.
+TEST_F(CheckTool, ExplainCountsFromTheSecondARunWouldSee) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#14:05#a\r\nBAKE#14:06#b\r\n");
+    const std::string at1405 = "line 1: BAKE daily at 14:05; next 1999-01-07 14:05 (now); "
+                               "text \"a\"\n";
+    struct Case {
+        std::string time;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"1999-01-07 14:05:59.49", at1405 + "line 2: BAKE daily at 14:06; next 1999-01-07 14:06 "
+                                            "(in 1s); text \"b\"\n"},
+        {"1999-01-07 14:05:59.60", "line 1: BAKE daily at 14:05; next 1999-01-08 14:05 (in 23h "
+                                   "59min); text \"a\"\n"
+                                   "line 2: BAKE daily at 14:06; next 1999-01-07 14:06 (now); "
+                                   "text \"b\"\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = check("--explain", c.time);
+        EXPECT_EQ(result.console, c.expected) << c.time;
+        ScratchDirectory real;
+        writeBytes(real.file("nordfalk.cfg"), "BAKE#14:05#a\r\nBAKE#14:06#b\r\n");
+        RunOptions options;
+        options.time = c.time;
+        runProgram(NORDFALK_BINARY, real.path, options);
+        const std::string fired = c.expected.find("(now); text \"a\"") != std::string::npos
+                                      ? "beacon a\r\n"
+                                      : "beacon b\r\n";
+        EXPECT_EQ(readBytes(real.file("nordfalk.imp")), fired) << "the run at " << c.time;
+    }
 }
 
 // The preview must be what the program itself does at that time, byte for byte.
@@ -201,6 +247,231 @@ TEST_F(CheckTool, PreviewIsExactlyWhatARunDoes) {
         EXPECT_EQ(preview.console, shown) << schedule;
         EXPECT_EQ(listDirectory(scratch.path), Files{"plan.cfg"}) << "wrote into the directory";
     }
+}
+
+// An entry whose text passes a limit on every day, at every time and with any free memory
+// stops every run in which it fires. Each case is checked against a run on 1 May 2000, a
+// Monday, the day on which every placeholder value is as short as it gets: a text the
+// checker lets pass must fit there, one it rejects must stop even that run.
+TEST_F(CheckTool, LintRejectsTextsThatAlwaysExpandPastTheLimit) {
+    auto times = [](const std::string& piece, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    const std::string expandsPast = "nordfalk.cfg:1:12: error: text always expands past 32753 "
+                                    "characters: whenever the entry fires, a run stops here with "
+                                    "error 5 and no later entry fires\n1 error\n";
+    const std::string exportPast = "nordfalk.cfg:1:12: error: SEND field 4 always gives an export "
+                                   "line of 32769 characters or more, past 32767: whenever the "
+                                   "entry fires, a run stops here with error 5 and no later entry "
+                                   "fires\n1 error\n";
+    const std::string clean = "no problems found\n";
+    struct Case {
+        std::string line;
+        std::string lint;
+        bool checkRun; // false where the real free memory decides
+    };
+    const Case cases[] = {
+        {"BAKE#XX:XX#" + std::string(32753, 'x'), clean, true},
+        {"BAKE#XX:XX#" + std::string(32754, 'x'), expandsPast, true},
+        {"BAKE#XX:XX#" + times("%n", 5458) + "xxxxx", clean, true}, // Montag
+        {"BAKE#XX:XX#" + times("%N", 5458) + "xxxxxx", expandsPast, true},
+        {"WALL#XX:XX#" + times("%E", 2729) + "xxxxx", clean, true}, // 01. Mai 2000
+        {"WALL#XX:XX#" + times("%E", 2729) + "xxxxxx", expandsPast, true},
+        {"EXEC#XX:XX#" + times("%T%D%R", 2047) + "x", clean, true}, // 5 + 10 + 1
+        {"EXEC#XX:XX#" + times("%T%D%R", 2047) + "xx", expandsPast, true},
+        {"BAKE#XX:XX#" + times("%M", 16378), clean, false}, // empty with no memory free
+        {"SEND#XX:XX####" + std::string(32748, 'y'), clean, true},
+        {"SEND#XX:XX####" + std::string(32750, 'y'), exportPast, true},
+    };
+    for (const Case& c : cases) {
+        const std::string schedule = c.line + "\r\nBAKE#XX:XX#danach\r\n";
+        writeBytes(scratch.file("nordfalk.cfg"), schedule);
+        RunResult lint = check("");
+        EXPECT_EQ(lint.console, c.lint) << c.line.substr(0, 40);
+        EXPECT_EQ(lint.status, c.lint == clean ? 0 : 1) << c.line.substr(0, 40);
+        if (!c.checkRun) {
+            continue;
+        }
+        ScratchDirectory real;
+        writeBytes(real.file("nordfalk.cfg"), schedule);
+        RunOptions options;
+        options.time = "2000-05-01 00:00:00";
+        RunResult run = runProgram(NORDFALK_BINARY, real.path, options);
+        EXPECT_EQ(run.status, c.lint == clean ? 0 : 5) << c.line.substr(0, 40);
+    }
+}
+
+// A line that stops every run leaves every later entry unreached; an entry that stops the
+// runs it fires in leaves the entries after it unreached in those minutes only.
+TEST_F(CheckTool, ExplainFollowsWhereRunsStop) {
+    std::string tooLong;
+    for (int i = 0; i < 5459; ++i) {
+        tooLong += "%N";
+    }
+    const std::string send = std::string(32750, 'y');
+    writeBytes(scratch.file("nordfalk.cfg"),
+               "BAKE#14:06#" + tooLong + "\r\nWALL#14:06#zugleich\r\nEXEC#XX:06#stuendlich\r\n" +
+                   "BAKE#14:XX#jetzt\r\nSEND#XX:XX####" + send + "\r\nBAKE#XX:XX#nie\r\n" +
+                   "SEND#XX:XX#kurz\r\nbake\r\nBAKE#XX:XX#auch nie\r\n");
+    RunResult result = check("--explain");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.console,
+              "line 1: BAKE daily at 14:06; next 1999-01-07 14:06 (in 30s): a run stops here with "
+              "error 5 whenever the entry fires; text \"" +
+                  tooLong +
+                  "\"\n"
+                  "line 2: WALL never reached when it would fire: a run stops at line 1 first; "
+                  "text \"zugleich\"\n"
+                  "line 3: EXEC at minute 06 of every hour; next 1999-01-07 15:06 (in 1h 0min); "
+                  "text \"stuendlich\"\n"
+                  "line 4: BAKE every minute from 14:00 to 14:59; next 1999-01-07 14:05 (now); "
+                  "text \"jetzt\"\n"
+                  "line 5: SEND every minute; next 1999-01-07 14:05 (now): a run stops here with "
+                  "error 5 whenever the entry fires; text \"###" +
+                  send +
+                  "\"\n"
+                  "line 6: BAKE never reached: every run stops at line 5 or before\n"
+                  "line 7: SEND never reached: every run stops at line 5 or before\n"
+                  "line 8: BAKE never reached: every run stops at line 5 or before\n"
+                  "line 9: BAKE never reached: every run stops at line 5 or before\n");
+}
+
+// Where summer time begins the clock skips an hour, where it ends it shows one twice.
+TEST_F(CheckTool, AtTimesAroundTheDaylightSavingChanges) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#02:45#x\r\nBAKE#03:00#y\r\n");
+    RunOptions inBerlin;
+    inBerlin.timeZone = berlin;
+    const std::string tryHelp = "\nTry 'nordfalk-check --help' for more information.\n";
+    for (const std::string at : {"'2026-03-29 02:00'", "'29.03.2026 02:59:59'"}) {
+        for (const std::string mode : {"--at ", "--explain --at "}) {
+            RunResult skipped = check(mode + at, "2026-01-01 00:00:00", inBerlin);
+            EXPECT_EQ(skipped.status, 2) << mode << at;
+            EXPECT_EQ(skipped.errors, "nordfalk-check: " + at +
+                                          " is no local time: the clock jumps from 02:00 to 03:00 "
+                                          "that day" +
+                                          tryHelp)
+                << mode << at;
+            EXPECT_EQ(skipped.console, "") << mode << at;
+        }
+    }
+    RunResult justBefore =
+        check("--explain --at '2026-03-29 01:59:59'", "2026-01-01 00:00:00", inBerlin);
+    EXPECT_EQ(justBefore.console, "line 1: BAKE daily at 02:45; next 2026-03-30 02:45 (in 23h "
+                                  "45min); text \"x\"\n"
+                                  "line 2: BAKE daily at 03:00; next 2026-03-29 03:00 (in 1s); "
+                                  "text \"y\"\n");
+    EXPECT_EQ(justBefore.errors, "");
+
+    const std::string twice = "nordfalk-check: '2026-10-25 02:30' comes twice in local time, at "
+                              "UTC+02:00 and again at UTC+01:00: taking the first\n";
+    RunResult repeated =
+        check("--explain --at '2026-10-25 02:30'", "2026-01-01 00:00:00", inBerlin);
+    EXPECT_EQ(repeated.status, 0);
+    EXPECT_EQ(repeated.errors, twice);
+    EXPECT_EQ(repeated.console, "line 1: BAKE daily at 02:45; next 2026-10-25 02:45 (in 15min); "
+                                "text \"x\"\n"
+                                "line 2: BAKE daily at 03:00; next 2026-10-25 03:00 (in 1h "
+                                "30min); text \"y\"\n");
+    RunResult preview = check("--at '2026-10-25 02:30'", "2026-01-01 00:00:00", inBerlin);
+    EXPECT_EQ(preview.status, 0);
+    EXPECT_EQ(preview.errors, twice);
+    EXPECT_EQ(preview.console, bannerBytes() + "==> nordfalk.imp <==\n");
+}
+
+TEST_F(CheckTool, UnusableScratchDirectoryIsSaidToBeThat) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#x\r\n" + std::string(8192, '#'));
+    writeBytes(scratch.file("plain"), "");
+    ASSERT_EQ(::mkdir(scratch.file("tmp").c_str(), 0755), 0);
+    const std::string fix = "; set TMPDIR to a directory with room that you can write to\n";
+    struct Case {
+        std::string limits;
+        std::string arguments;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"export TMPDIR=" + scratch.file("none"), "--at '1999-01-07 14:05'",
+         "nordfalk-check: cannot make a private scratch directory in '" + scratch.file("none") +
+             "': No such file or directory" + fix},
+        {"export TMPDIR=" + scratch.file("plain"), "--at '1999-01-07 14:05'",
+         "nordfalk-check: cannot make a private scratch directory in '" + scratch.file("plain") +
+             "': Not a directory" + fix},
+        {"export TMPDIR=" + scratch.file("tmp") + "; ulimit -f 4", "--at '1999-01-07 14:05'",
+         "nordfalk-check: cannot copy the schedule into a private scratch directory in '" +
+             scratch.file("tmp") + "': no room (disk full, or a file size limit)" + fix},
+        {"export TMPDIR=" + scratch.file("none"), "--at '1999-01-07 14:05' missing.cfg",
+         "nordfalk-check: missing.cfg: no such file, or no file handle free\n"},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.limits = c.limits;
+        RunResult result = check(c.arguments, "1999-01-07 14:05:00", options);
+        EXPECT_EQ(result.status, 2) << c.limits;
+        EXPECT_EQ(result.errors, c.errors) << c.limits;
+        EXPECT_EQ(result.console, "") << c.limits;
+    }
+    EXPECT_EQ(listDirectory(scratch.file("tmp")), Files{}) << "left a scratch directory behind";
+}
+
+// The mailbox system reads code page 437: lint flags UTF-8 in a text, and lint and
+// --explain show schedule text in the locale's character set (letters spelt out in ASCII),
+// while the preview stays byte for byte.
+TEST_F(CheckTool, CodePageShownInTheLocalesCharacterSet) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#Sch\x94nen Abend\r\n"
+                                             "WALL#XX:XX#Gr\xc3\xbc\xc3\x9f"
+                                             "e\r\nB\x84KE#XX:XX#x\r\n");
+    const std::string warning = "nordfalk.cfg:2:14: warning: text holds UTF-8 (";
+    const std::string shows = "): the mailbox system reads code page 437 and shows \"";
+    const std::string fix = "\"; convert the file with 'iconv -f UTF-8 -t CP437'\n";
+    const std::string keyword = "' is no keyword ('BAKE' must stand alone at the start of the "
+                                "line, directly before '#'): the line is ignored\n";
+    EXPECT_EQ(checkIn("C.UTF-8", "").console,
+              warning + "\"\xc3\xbc\", bytes C3 BC" + shows + "\u251c\u255d" + fix +
+                  "nordfalk.cfg:3:1: warning: 'B\u00e4KE" + keyword + "2 warnings\n");
+    EXPECT_EQ(checkIn("C", "").console, warning + "bytes C3 BC" + shows + "??" + fix +
+                                            "nordfalk.cfg:3:1: warning: 'BaeKE" + keyword +
+                                            "2 warnings\n");
+
+    const std::string line1 = "line 1: BAKE every minute; next 1999-01-07 14:05 (now); text \"";
+    const std::string line2 = "line 2: WALL every minute; next 1999-01-07 14:05 (now); text \"";
+    EXPECT_EQ(checkIn("C.UTF-8", "--explain").console,
+              line1 + "Sch\u00f6nen Abend\"\n" + line2 + "Gr\u251c\u255d\u251c\u0192e\"\n");
+    EXPECT_EQ(checkIn("C", "--explain").console,
+              line1 + "Schoenen Abend\"\n" + line2 + "Gr????e\"\n");
+
+    RunResult preview = checkIn("C.UTF-8", "--at '1999-01-07 14:05'");
+    EXPECT_EQ(preview.console.find("Decoded line: Sch\x94nen Abend\r\n"), bannerBytes().size());
+    EXPECT_NE(preview.console.find("wall Gr\xc3\xbc\xc3\x9f" + std::string("e\r\n")),
+              std::string::npos);
+}
+
+// Code page 437 as the C library converts it, the reference for what the checker shows.
+std::string cp437AsUtf8(std::string cp437) {
+    iconv_t converter = ::iconv_open("UTF-8", "CP437");
+    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    std::string utf8(cp437.size() * 3, '\0');
+    char* in = cp437.data();
+    char* out = utf8.data();
+    std::size_t inLeft = cp437.size();
+    std::size_t outLeft = utf8.size();
+    EXPECT_NE(::iconv(converter, &in, &inLeft, &out, &outLeft), static_cast<std::size_t>(-1));
+    ::iconv_close(converter);
+    utf8.resize(utf8.size() - outLeft);
+    return utf8;
+}
+
+TEST_F(CheckTool, EveryCodePageCharacterShownAsTheCLibraryConvertsIt) {
+    std::string upperHalf;
+    for (int c = 0x80; c <= 0xFF; ++c) {
+        upperHalf += static_cast<char>(c);
+    }
+    writeBytes(scratch.file("nordfalk.cfg"), "EXEC#XX:XX#" + upperHalf + "\r\n");
+    EXPECT_EQ(checkIn("C.UTF-8", "--explain").console,
+              "line 1: EXEC every minute; next 1999-01-07 14:05 (now); text \"" +
+                  cp437AsUtf8(upperHalf) + "\"\n");
 }
 
 } // namespace
