@@ -14,11 +14,18 @@ std::int64_t decimalValue(std::string_view digits) {
     return value;
 }
 
+// Division rounded down: the count of years before year 0000 is negative, and leap days
+// must be counted down from it, not towards zero.
+std::int64_t floorDivided(std::int64_t value, std::int64_t divisor) {
+    std::int64_t quotient = value / divisor;
+    return (value % divisor < 0) ? quotient - 1 : quotient;
+}
+
 // Days from 1 January of year 1 (proleptic Gregorian) to the given date, that day included.
 std::int64_t daysSinceEpoch(std::int64_t year, int month, int day) {
     std::int64_t previousYears = year - 1;
-    std::int64_t days =
-        previousYears * 365 + previousYears / 4 - previousYears / 100 + previousYears / 400;
+    std::int64_t days = previousYears * 365 + floorDivided(previousYears, 4) -
+                        floorDivided(previousYears, 100) + floorDivided(previousYears, 400);
     for (int m = 1; m < month; ++m) {
         days += daysInMonth(year, m);
     }

@@ -40,6 +40,11 @@ TEST(Calendar, FixedDates) {
         {28, 2, 2100, 36949, "Sonntag"},
         {1, 3, 2100, 36950, "Montag"},
         {31, 12, 2100, 37255, "Freitag"},
+        // Year 0000 of the proleptic Gregorian calendar, a leap year.
+        {1, 1, 0, 0, "Samstag"},
+        {29, 2, 0, 0, "Dienstag"},
+        {31, 12, 0, 0, "Sonntag"},
+        {1, 1, 1, 0, "Montag"},
     };
     for (const Case& c : cases) {
         CalendarValues values = calendarOf(c.day, c.month, c.year);
@@ -49,10 +54,12 @@ TEST(Calendar, FixedDates) {
     }
 }
 
+// The C library's weekday, 0 = Sunday, mapped onto the German names.
+const char* const weekdayNames[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                    "Donnerstag", "Freitag", "Samstag"};
+
 TEST(Calendar, AgreesWithTheCLibraryFrom1990To2150) {
-    // The C library's weekday, 0 = Sunday, mapped onto the German names.
-    const char* const names[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                 "Donnerstag", "Freitag", "Samstag"};
+    const char* const* names = weekdayNames;
     std::tm start{};
     start.tm_year = 99;
     start.tm_mon = 0;
@@ -66,6 +73,22 @@ TEST(Calendar, AgreesWithTheCLibraryFrom1990To2150) {
         std::int64_t expectedCount = t >= first1999 ? (t - first1999) / 86400 + 1 : 0;
         ASSERT_EQ(values.weekdayName, names[date.tm_wday]) << std::asctime(&date);
         ASSERT_EQ(values.dayCount, expectedCount) << std::asctime(&date);
+    }
+}
+
+// The four-digit years of the clock begin with 0000, where a count of the years before
+// turns negative.
+TEST(Calendar, AgreesWithTheCLibraryInTheFirstYears) {
+    std::tm start{};
+    start.tm_year = -1900;
+    start.tm_mday = 1;
+    const std::time_t first0000 = ::timegm(&start);
+    for (std::time_t t = first0000; t < first0000 + 3 * 366 * 86400L; t += 86400) {
+        std::tm date{};
+        ::gmtime_r(&t, &date);
+        CalendarValues values = calendarOf(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
+        ASSERT_EQ(values.weekdayName, weekdayNames[date.tm_wday]) << std::asctime(&date);
+        ASSERT_EQ(values.dayCount, 0) << std::asctime(&date);
     }
 }
 

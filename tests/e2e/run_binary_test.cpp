@@ -145,6 +145,8 @@ TEST_F(RunBinary, ClockRoundingAndMidnightSeenThroughPlaceholders) {
         {"2100-02-28 23:59:59.60", "00:00 01.03.2100 Montag 0"},
         {"1999-01-07 14:05:00.10", "14:05 07.01.1999 Donnerstag 358"},
         {"1999-01-01 00:00:00.00", "00:00 01.01.1999 Freitag 364"},
+        {"0000-01-01 12:00:00.00", "12:00 01.01.0000 Samstag 0"},
+        {"0000-12-31 23:59:59.50", "00:00 01.01.0001 Montag 0"},
     };
     for (const Case& c : cases) {
         RunResult result = run("BAKE#XX:XX#%T %D %N %R\r\n", c.time);
