@@ -1,21 +1,32 @@
 #!/bin/sh
-# Installing into a staging directory puts every file where a sysop looks for it.
-#   install_layout.sh BUILD_DIR
+# Installing into a staging directory puts every file where a sysop looks for it, the
+# manual pages and the changelog compressed, and the service names the program where this
+# build installs it. The staged tree stays for the unit checks.
+#   install_layout.sh BUILD_DIR PREFIX STAGE
 set -eu
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-cmake --install "$1" --prefix "$stage/usr" >/dev/null
-expected="usr/bin/nordfalk
-usr/bin/nordfalk-check
-usr/share/doc/nordfalk/examples/cron.d/nordfalk
-usr/share/doc/nordfalk/examples/nordfalk.cfg
-usr/share/doc/nordfalk/examples/systemd/nordfalk.service
-usr/share/doc/nordfalk/examples/systemd/nordfalk.timer
-usr/share/man/man1/nordfalk-check.1
-usr/share/man/man1/nordfalk.1"
+build=$1 prefix=$2 stage=$3
+rm -rf "$stage"
+DESTDIR=$stage cmake --install "$build" >/dev/null
+p=${prefix#/}
+expected="$p/bin/nordfalk
+$p/bin/nordfalk-check
+$p/lib/systemd/system/nordfalk@.service
+$p/lib/systemd/system/nordfalk@.timer
+$p/share/doc/nordfalk/changelog.gz
+$p/share/doc/nordfalk/copyright
+$p/share/doc/nordfalk/examples/cron.d/nordfalk
+$p/share/doc/nordfalk/examples/nordfalk.cfg
+$p/share/man/man1/nordfalk-check.1.gz
+$p/share/man/man1/nordfalk.1.gz"
 actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
     printf 'installed:\n%s\nexpected:\n%s\n' "$actual" "$expected"
     exit 1
 fi
-"$stage/usr/bin/nordfalk-check" --version
+src=$(dirname "$0")/../..
+gzip -dc "$stage/$p/share/man/man1/nordfalk.1.gz" | cmp - "$src/doc/nordfalk.1"
+gzip -dc "$stage/$p/share/man/man1/nordfalk-check.1.gz" | cmp - "$src/doc/nordfalk-check.1"
+gzip -dc "$stage/$p/share/doc/nordfalk/changelog.gz" | cmp - "$src/packaging/debian/changelog"
+grep -qx "ExecStart=$prefix/bin/nordfalk" "$stage/$p/lib/systemd/system/nordfalk@.service"
+"$stage/$p/bin/nordfalk" --version
+"$stage/$p/bin/nordfalk-check" --version
