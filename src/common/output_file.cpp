@@ -10,19 +10,33 @@ namespace {
 
 constexpr std::size_t outputBlock = std::size_t{64} * 1024;
 
+// A write that fails after part of the bytes went in (a full disk, a file-size limit) may
+// have cut a line: the file is shortened to the end of the last whole line written.
+void dropTornLine(int fd, std::string_view written) {
+    std::size_t lineEnd = written.rfind("\r\n");
+    std::size_t keep = lineEnd == std::string_view::npos ? 0 : lineEnd + 2;
+    if (keep == written.size()) {
+        return;
+    }
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    off_t torn = static_cast<off_t>(written.size() - keep);
+    if (end >= torn) {
+        (void)::ftruncate(fd, end - torn);
+    }
+}
+
 // Returns the errno of the first failing write, or 0 when everything went out.
 int writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
+        int error = n < 0 ? errno : (n == 0 ? ENOSPC : 0);
+        if (error == EINTR) {
+            continue;
         }
-        if (n == 0) {
-            return ENOSPC;
+        if (error != 0) {
+            dropTornLine(fd, bytes.substr(0, done));
+            return error;
         }
         done += static_cast<std::size_t>(n);
     }

@@ -149,11 +149,12 @@ TEST_F(FailureReporting, AFileSizeLimitIsAFullDisk) {
     EXPECT_EQ(readBytes(capture.file("errors")),
               "nordfalk: Diskette/Festplatte voll (error 61) at schedule line 300: "
               "writing or closing nordfalk.imp\n");
-    // What reached the file is the run's lines, in order, within the limit.
+    // What reached the file is whole lines of the run, in order, within the limit.
     const std::string imp = readBytes(scratch.file("nordfalk.imp"));
     EXPECT_LE(imp.size(), 1024u);
     EXPECT_GT(imp.size(), 0u);
     EXPECT_EQ(expected.substr(0, imp.size()), imp);
+    EXPECT_EQ(imp.substr(imp.size() - 2), "\r\n") << imp.size();
 }
 
 } // namespace
