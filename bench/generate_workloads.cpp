@@ -108,8 +108,6 @@ int main(int argc, char** argv) {
     large(dir, "large10", 10000000);
     quietSchedule(dir, quiet);
     longLines(dir, "long", 1000);
-    longLines(dir, "long2", 2000);
     send(dir, "send", 10000);
-    send(dir, "send2", 20000);
     return 0;
 }

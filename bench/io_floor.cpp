@@ -1,0 +1,189 @@
+// The least work that produces a run's output: read the schedule once in the run's block
+// size, find its line ends, and write exactly the bytes one real run wrote, console and
+// every file, opened with the run's flags and written in the run's block size. Nothing is
+// decided, expanded or formatted. The benchmark divides the run's time by this program's.
+//
+//   io_floor --pack CAPTURE PACK   packs what a run left in CAPTURE (its console as
+//                                  console.out, every file it wrote) into PACK
+//   io_floor PACK                  in a workload folder: reads nordfalk.cfg, writes PACK's
+//                                  console to standard output and its files here
+//
+// PACK is a sequence of records: a name ended by NUL ("-" for the console), the size as
+// eight bytes in the machine's order, then the bytes.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The run's block sizes: reading the schedule, and handing the console and files on.
+constexpr std::size_t readBlock = std::size_t{128} * 1024;
+constexpr std::size_t writeBlock = std::size_t{64} * 1024;
+
+constexpr int writeFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+
+[[noreturn]] void fail(const std::string& what) {
+    std::perror(what.c_str());
+    std::exit(1);
+}
+
+void writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, std::min(size, writeBlock));
+        if (n <= 0) {
+            fail("write");
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::string readWhole(const std::string& path) {
+    std::string bytes;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(path);
+    }
+    char block[writeBlock];
+    ssize_t n;
+    while ((n = ::read(fd, block, sizeof block)) > 0) {
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void appendRecord(std::string& pack, const std::string& name, const std::string& bytes) {
+    pack += name;
+    pack += '\0';
+    std::uint64_t size = bytes.size();
+    pack.append(reinterpret_cast<const char*>(&size), sizeof size);
+    pack += bytes;
+}
+
+int makePack(const std::string& capture, const std::string& packPath) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(capture.c_str());
+    if (dir == nullptr) {
+        fail(capture);
+    }
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "nordfalk.cfg" && name != "console.out") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    // The import file first, as the run opens it first; then the pieces in name order.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::make_pair(a != "nordfalk.imp", a) < std::make_pair(b != "nordfalk.imp", b);
+    });
+    std::string pack;
+    appendRecord(pack, "-", readWhole(capture + "/console.out"));
+    for (const std::string& name : names) {
+        appendRecord(pack, name, readWhole(capture + "/" + name));
+    }
+    int fd = ::open(packPath.c_str(), writeFlags, 0666);
+    if (fd < 0) {
+        fail(packPath);
+    }
+    writeAll(fd, pack.data(), pack.size());
+    ::close(fd);
+    return 0;
+}
+
+// Line ends found, so that the search cannot be left out. Sixteen bytes at a time where
+// the processor can, as the run's own scanning does.
+std::size_t countLineEnds(const char* bytes, std::size_t size) {
+    std::size_t ends = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(block, lineFeed))));
+        ends += static_cast<std::size_t>(std::popcount(found));
+    }
+#endif
+    for (; i < size; ++i) {
+        ends += static_cast<std::size_t>(bytes[i] == '\r' || bytes[i] == '\n');
+    }
+    return ends;
+}
+
+int replay(const std::string& packPath) {
+    int packFd = ::open(packPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (packFd < 0 || ::fstat(packFd, &status) != 0) {
+        fail(packPath);
+    }
+    const auto packSize = static_cast<std::size_t>(status.st_size);
+    void* mapped = ::mmap(nullptr, packSize, PROT_READ, MAP_PRIVATE, packFd, 0);
+    if (mapped == MAP_FAILED) {
+        fail("mmap");
+    }
+    const char* pack = static_cast<const char*>(mapped);
+
+    int schedule = ::open("nordfalk.cfg", O_RDONLY | O_CLOEXEC);
+    if (schedule < 0) {
+        fail("nordfalk.cfg");
+    }
+    static char block[readBlock];
+    std::size_t lineEnds = 0;
+    ssize_t n;
+    while ((n = ::read(schedule, block, sizeof block)) > 0) {
+        lineEnds += countLineEnds(block, static_cast<std::size_t>(n));
+    }
+    ::close(schedule);
+
+    for (std::size_t at = 0; at < packSize;) {
+        std::string name = pack + at;
+        at += name.size() + 1;
+        std::uint64_t size = 0;
+        std::memcpy(&size, pack + at, sizeof size);
+        at += sizeof size;
+        if (name == "-") {
+            writeAll(STDOUT_FILENO, pack + at, size);
+        } else {
+            int fd = ::open(name.c_str(), writeFlags, 0666);
+            if (fd < 0) {
+                fail(name);
+            }
+            writeAll(fd, pack + at, size);
+            if (::close(fd) != 0) {
+                fail("close");
+            }
+        }
+        at += size;
+    }
+    return lineEnds == static_cast<std::size_t>(-1) ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--pack") == 0) {
+        return makePack(argv[2], argv[3]);
+    }
+    if (argc == 2) {
+        return replay(argv[1]);
+    }
+    std::fprintf(stderr, "usage: io_floor --pack CAPTURE PACK | io_floor PACK\n");
+    return 2;
+}
