@@ -122,7 +122,7 @@ ScheduleReader openScheduleFile(const std::string& path) {
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         raiseFatalError(ErrorCode::pathAccessError, FailPlace::scheduleOpen);
     }
-    reader.block = std::make_unique<char[]>(readBlock);
+    reader.block = std::make_unique_for_overwrite<char[]>(readBlock);
     return reader;
 }
 
