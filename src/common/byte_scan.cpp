@@ -87,4 +87,21 @@ std::size_t findRepeatedGap(const char* data, std::size_t n) {
     return n;
 }
 
+SixteenByteClasses classifySixteenBytes(const char* data) {
+    SixteenByteClasses classes;
+#if defined(__SSE2__)
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    classes.gaps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')))));
+    classes.separators =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('#'))));
+#else
+    for (unsigned i = 0; i < 16; ++i) {
+        classes.gaps |= static_cast<unsigned>(isGap(data[i])) << i;
+        classes.separators |= static_cast<unsigned>(data[i] == '#') << i;
+    }
+#endif
+    return classes;
+}
+
 } // namespace nordfalk

@@ -17,4 +17,12 @@ std::size_t findByteBelow(const char* data, std::size_t n, unsigned char limit);
 /// "@" too, or n.
 std::size_t findRepeatedGap(const char* data, std::size_t n);
 
+/// The classes of the first sixteen bytes of data, which must all be readable: bit i of
+/// `gaps` is set when byte i is a blank or "@", bit i of `separators` when it is "#".
+struct SixteenByteClasses {
+    unsigned gaps = 0;
+    unsigned separators = 0;
+};
+SixteenByteClasses classifySixteenBytes(const char* data);
+
 } // namespace nordfalk

@@ -140,6 +140,27 @@ bool atScheduleEnd(ScheduleReader& reader) {
     return reader.finished;
 }
 
+bool takeWholeLine(ScheduleReader& reader, std::string_view& line) {
+    if (reader.finished || reader.position >= reader.filled) {
+        return false;
+    }
+    const char* first = reader.block.get() + reader.position;
+    const std::size_t available = reader.filled - reader.position;
+    const std::size_t whole = findByteBelow(first, available, 27);
+    // The byte after the line end must be in the block too: it may be the LF of a CR LF.
+    if (whole + 1 >= available || whole > textLimit ||
+        (first[whole] != lineFeed && first[whole] != carriageReturn)) {
+        return false;
+    }
+    line = std::string_view(first, whole);
+    std::size_t lineEnd = 1;
+    if (first[whole] == carriageReturn && first[whole + 1] == lineFeed) {
+        lineEnd = 2;
+    }
+    consume(reader, whole + lineEnd);
+    return true;
+}
+
 bool readScheduleLine(ScheduleReader& reader, std::string& line) {
     line.clear();
     reader.droppedNuls = 0;
@@ -147,18 +168,9 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line) {
     if (atScheduleEnd(reader)) {
         return false;
     }
-    // Most lines lie whole in the block and end in CR LF or LF: take them in one piece.
-    const char* first = reader.block.get() + reader.position;
-    const std::size_t available = reader.filled - reader.position;
-    const std::size_t whole = findByteBelow(first, available, 27);
-    if (whole + 1 < available && whole <= textLimit &&
-        (first[whole] == lineFeed || first[whole] == carriageReturn)) {
-        line.assign(first, whole);
-        std::size_t lineEnd = 1;
-        if (first[whole] == carriageReturn && first[whole + 1] == lineFeed) {
-            lineEnd = 2;
-        }
-        consume(reader, whole + lineEnd);
+    std::string_view whole;
+    if (takeWholeLine(reader, whole)) {
+        line.assign(whole);
         return true;
     }
     for (;;) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace nordfalk {
 
@@ -44,6 +45,13 @@ bool atScheduleEnd(ScheduleReader& reader);
 /// Reads the next line into `line`; false, with `line` empty, when no line is left.
 /// A line longer than a text is error 5; a failing read is 75 (70 for a lock).
 bool readScheduleLine(ScheduleReader& reader, std::string& line);
+
+/// Takes the next line as a view into the block, without copying it, when that can be done
+/// exactly: the line lies whole in the block, holds no byte below 27 (no NUL to drop, no
+/// Ctrl-Z, no tab), fits into a text, and its CR, LF or CR LF end is in the block as well.
+/// Else takes nothing and returns false; readScheduleLine then reads the line. The view
+/// stays valid until the next read.
+bool takeWholeLine(ScheduleReader& reader, std::string_view& line);
 
 /// Closes the schedule file.
 void closeScheduleFile(ScheduleReader& reader);

@@ -5,6 +5,7 @@
 #include "common/schedule_reader.hpp"
 #include "common/text.hpp"
 #include "driver/banner.hpp"
+#include "driver/quiet_line.hpp"
 #include "driver/take_clock_snapshot.hpp"
 #include "output/import_file.hpp"
 #include "output/message_assembly.hpp"
@@ -17,8 +18,9 @@ namespace nordfalk {
 
 namespace {
 
-void handleEntry(ScheduleEntry& entry, const ClockSnapshot& snapshot, Console& console,
-                 OutputFile& importFile, const std::string& directory, std::string& expandedText) {
+void handleEntry(ScheduleEntry& entry, std::uint64_t lineCount, const ClockSnapshot& snapshot,
+                 Console& console, OutputFile& importFile, const std::string& directory,
+                 std::string& expandedText) {
     cutScheduleLine(entry);
     Keyword keyword = keywordOf(entry.keyword);
     if (keyword == Keyword::none) {
@@ -30,23 +32,11 @@ void handleEntry(ScheduleEntry& entry, const ClockSnapshot& snapshot, Console& c
     }
     expandPlaceholders(firedText, snapshot, console, expandedText);
     if (keyword == Keyword::send) {
+        entry.entryNumber = digitText(lineCount);
         assembleMessage(importFile, directory, entry.entryNumber, expandedText);
     } else {
         writeEntryCommands(importFile, entry.keyword, expandedText);
     }
-}
-
-// The next line number as digits: counting up in place costs less than writing a number
-// anew for every line of a large schedule.
-void countUp(std::string& digits) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] != '9') {
-            ++digits[i];
-            return;
-        }
-        digits[i] = '0';
-    }
-    digits.insert(digits.begin(), '1');
 }
 
 } // namespace
@@ -78,13 +68,22 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
         ScheduleReader schedule = openScheduleFile(pathInDirectory(directory, scheduleFileName));
         OutputFile importFile = openImportFile(directory);
         ScheduleEntry entry;
-        entry.entryNumber = "0";
         std::string expandedText; // kept from line to line, so its store is reused
         while (!atScheduleEnd(schedule)) {
             ++lineCount;
-            countUp(entry.entryNumber);
-            readScheduleLine(schedule, entry.keyword);
-            handleEntry(entry, snapshot, console, importFile, directory, expandedText);
+            // Most lines of a large schedule do not fire in a given minute, and most of
+            // those show it in their first bytes: such a line costs little more than
+            // finding its end.
+            std::string_view whole;
+            if (takeWholeLine(schedule, whole)) {
+                if (isQuietLine(whole, snapshot)) {
+                    continue;
+                }
+                entry.keyword.assign(whole);
+            } else {
+                readScheduleLine(schedule, entry.keyword);
+            }
+            handleEntry(entry, lineCount, snapshot, console, importFile, directory, expandedText);
         }
         closeScheduleFile(schedule);
         closeOutputFile(importFile);

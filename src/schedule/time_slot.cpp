@@ -19,16 +19,19 @@ bool fieldMatches(char first, char second, const std::string& clockField) {
 
 } // namespace
 
+bool slotMatches(std::string_view slot, const ClockSnapshot& snapshot) {
+    // The four patterns of a slot come down to: hour field and minute field each either
+    // the wildcard or the snapshot's digits, with ":" and "#" in their places.
+    return slot.size() == timeSlotLength && slot[2] == ':' && slot[5] == '#' &&
+           fieldMatches(slot[0], slot[1], snapshot.hourText) &&
+           fieldMatches(slot[3], slot[4], snapshot.minuteText);
+}
+
 std::string_view matchTimeSlot(std::string_view rest, const ClockSnapshot& snapshot) {
     if (rest.size() < timeSlotLength) {
         raiseFatalError(ErrorCode::invalidCall, FailPlace::timeSlotTooShort);
     }
-    // The four patterns of a slot come down to: hour field and minute field each either
-    // the wildcard or the snapshot's digits, with ":" and "#" in their places.
-    bool fires = rest[2] == ':' && rest[5] == '#' &&
-                 fieldMatches(rest[0], rest[1], snapshot.hourText) &&
-                 fieldMatches(rest[3], rest[4], snapshot.minuteText);
-    if (!fires) {
+    if (!slotMatches(rest.substr(0, timeSlotLength), snapshot)) {
         return {};
     }
     return rest.substr(timeSlotLength);

@@ -139,6 +139,62 @@ TEST(ScheduleReader, AgreesWithThePlainRuleAtEveryOffset) {
     }
 }
 
+// The run takes a line as a view where it can and reads it otherwise; line for line that
+// must give what reading alone gives, across block boundaries and at the length limit.
+TEST(ScheduleReader, TakingLinesWholeGivesTheLinesRead) {
+    std::mt19937 random(1401);
+    std::size_t taken = 0;
+    const std::string pieces[] = {"\r\n", "\r",          "\n",    std::string(1, '\0'),
+                                  "\t",   "BAKE#XX:XX#", "text ", std::string(300, 'x')};
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes;
+        const std::size_t size = round % 4 == 0 ? 300 * 1024 : random() % 2000;
+        while (bytes.size() < size) {
+            bytes += pieces[random() % std::size(pieces)];
+        }
+        if (round % 10 == 1) {
+            bytes += std::string(textLimit, 'y') + "\r\n" + std::string(textLimit + 1, 'z');
+        }
+        if (round % 5 == 2) {
+            bytes += "\x1A"
+                     "after";
+        }
+        std::vector<std::string> expected;
+        bool expectedTooLong = false;
+        try {
+            expected = linesOf(bytes);
+        } catch (const FatalError&) {
+            expectedTooLong = true;
+        }
+        ScratchDirectory scratch;
+        testing::writeBytes(scratch.file("nordfalk.cfg"), bytes);
+        ScheduleReader reader = openScheduleFile(scratch.file("nordfalk.cfg"));
+        std::vector<std::string> lines;
+        bool tooLong = false;
+        try {
+            while (!atScheduleEnd(reader)) {
+                std::string_view whole;
+                std::string line;
+                if (takeWholeLine(reader, whole)) {
+                    line.assign(whole);
+                    ++taken;
+                } else {
+                    readScheduleLine(reader, line);
+                }
+                lines.push_back(line);
+            }
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.place, FailPlace::scheduleLineTooLong);
+            tooLong = true;
+        }
+        EXPECT_EQ(tooLong, expectedTooLong) << "round " << round;
+        if (!tooLong) {
+            ASSERT_EQ(lines, expected) << "round " << round;
+        }
+    }
+    EXPECT_GT(taken, 1000u); // the view was taken often enough to have been compared
+}
+
 TEST(ScheduleReader, TellsWhereNulsAndACtrlZWere) {
     ScratchDirectory scratch;
     testing::writeBytes(scratch.file("nordfalk.cfg"), std::string("ab\0c\0\r\nd\x1Axyz", 12));

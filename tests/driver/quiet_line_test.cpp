@@ -1,0 +1,101 @@
+#include "driver/quiet_line.hpp"
+#include "driver/take_clock_snapshot.hpp"
+#include "support/full_line_path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace nordfalk {
+namespace {
+
+using testing::fullLinePath;
+using testing::LineOutcome;
+
+ClockSnapshot snapshotAt(int hour, int minute) {
+    ClockReading reading;
+    reading.hour = hour;
+    reading.minute = minute;
+    return takeClockSnapshot(reading);
+}
+
+TEST(QuietLine, DecidesOnlyWhatItsFirstBytesShow) {
+    const ClockSnapshot at1405 = snapshotAt(14, 5);
+    struct Case {
+        std::string line;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {"# Bakenplan der Mailbox, Abschnitt 1", true},
+        {"BAKE#13:05#Es ist %T Uhr am %D", true},
+        {"bake#xx:06#Es ist %T Uhr am %D", true},
+        {"BAKEN#14:05#Es ist %T Uhr am %D", true},
+        {"BAK#14:05#Es ist %T Uhr am %D, %N", true},
+        {"Kommentarzeile ohne Trenner", true},
+        {"BAKE#14:05#Es ist %T Uhr am %D", false}, // fires
+        {"BAKE#XX:XX#Es ist %T Uhr am %D", false}, // fires
+        {"BAKE #14:05#Es ist %T Uhr am %D", true}, // a gap: no keyword
+        {"BAKE#13 05#Es ist %T Uhr am %D", false}, // a gap in the slot
+        {"@BAKE#14:05#Es ist %T Uhr am %D", true},
+        {"BAKE#14  :05#Es ist %T Uhr am %D", false}, // shrunk, the slot matches
+        {"BAKE#13:05#", false},                      // short: may stop the run
+        {"bake", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isQuietLine(c.line, at1405), c.quiet) << c.line;
+    }
+}
+
+// The early decision against the full path, on random lines: a first word, a "#", a slot
+// and a text, each made of the characters that matter there (keyword letters in either
+// case, digits, wildcards, gaps, "#", ":") and now and then left out. A line decided quiet
+// must be one the full path ignores or finds quiet, never one that fires or stops the run.
+TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
+    std::mt19937 random(1405);
+    const ClockSnapshot snapshots[] = {snapshotAt(13, 5), snapshotAt(14, 5), snapshotAt(14, 6),
+                                       snapshotAt(0, 0)};
+    const std::string words[] = {"BAKE",  "bake", "Wall", "EXEC", "sEnD", "BAK",
+                                 "BAKEN", "BA@E", "B KE", "",     "#",    "WALLS"};
+    const std::string slotCharacters = "0145:#Xx @a";
+    const std::string textCharacters = "#  @%Ta\x84";
+    const auto pick = [&random](const std::string& from) { return from[random() % from.size()]; };
+    int ignored = 0;
+    int quietEntries = 0;
+    int undecided = 0;
+    for (std::size_t round = 0; round < 100000; ++round) {
+        const ClockSnapshot& snapshot = snapshots[round % std::size(snapshots)];
+        std::string line = words[random() % std::size(words)];
+        if (random() % 8 != 0) {
+            line += '#';
+        }
+        // A slot: mostly of the right shape, each character now and then another one.
+        std::string slot = random() % 2 == 0 ? "XX:XX#" : snapshot.hourText + ":" + "06#";
+        for (char& c : slot) {
+            if (random() % 6 == 0) {
+                c = pick(slotCharacters);
+            }
+        }
+        line += slot.substr(0, random() % 8);
+        for (std::size_t i = random() % 20; i > 0; --i) {
+            line += pick(textCharacters);
+        }
+        const LineOutcome outcome = fullLinePath(line, snapshot);
+        if (!isQuietLine(line, snapshot)) {
+            ++undecided;
+            continue;
+        }
+        ASSERT_TRUE(outcome == LineOutcome::ignored || outcome == LineOutcome::quietEntry)
+            << "decided quiet, but the full path gives " << static_cast<int>(outcome) << ": "
+            << line;
+        ++(outcome == LineOutcome::ignored ? ignored : quietEntries);
+    }
+    // Each way of deciding has been taken often, and so has the full path: the comparison
+    // above has said something about all of them.
+    EXPECT_GT(ignored, 5000);
+    EXPECT_GT(quietEntries, 5000);
+    EXPECT_GT(undecided, 5000);
+}
+
+} // namespace
+} // namespace nordfalk
