@@ -32,7 +32,6 @@ enum class FailPlace : std::uint16_t {
     sendLineWrite = 0x0502,
     signatureOpen = 0x0503,
     signatureWrite = 0x0504,
-    textJoin = 0x0601,
     memory = 0x0E01,
 };
 

@@ -4,13 +4,6 @@
 
 namespace nordfalk {
 
-void appendText(std::string& text, std::string_view piece) {
-    if (text.size() > textLimit || piece.size() > textLimit - text.size()) {
-        raiseFatalError(ErrorCode::invalidCall, FailPlace::textJoin);
-    }
-    text.append(piece);
-}
-
 void upperCase(std::string& text) {
     for (char& c : text) {
         c = upperCaseChar(c);

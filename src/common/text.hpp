@@ -9,9 +9,6 @@ namespace nordfalk {
 /// No text of the system, line or value, may hold more characters than this.
 inline constexpr std::size_t textLimit = 32767;
 
-/// Appends `piece` to `text`; error 5 when the result would pass the text limit.
-void appendText(std::string& text, std::string_view piece);
-
 /// Changes the letters a to z to A to Z in place; umlauts and every other byte stay.
 void upperCase(std::string& text);
 

@@ -134,8 +134,6 @@ int writeStep(const FatalError& error, char* words, std::size_t size) {
         return std::snprintf(words, size, "creating nf_%llu.s03", line);
     case FailPlace::signatureWrite:
         return std::snprintf(words, size, "writing or closing nf_%llu.s03", line);
-    case FailPlace::textJoin:
-        return std::snprintf(words, size, "a message line past 32,767 characters");
     case FailPlace::memory:
         return std::snprintf(words, size, "out of memory");
     case FailPlace::unknown:

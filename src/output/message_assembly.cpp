@@ -1,7 +1,6 @@
 #include "output/message_assembly.hpp"
 
 #include "common/program_identity.hpp"
-#include "common/text.hpp"
 #include "output/import_file.hpp"
 #include "schedule/word_splitter.hpp"
 
@@ -19,10 +18,14 @@ std::string pieceName(const std::string& entryNumber, std::string_view extension
     return name;
 }
 
+// A line of a piece file or of the command block. None can pass the text limit: the send
+// line holds the first three fields of one expanded text of at most 32,753 characters and
+// five characters more, the others hold file names. An export line can: it is checked as
+// every import line is, by writeImportLine.
 std::string joined(std::initializer_list<std::string_view> pieces) {
     std::string line;
     for (std::string_view piece : pieces) {
-        appendText(line, piece);
+        line.append(piece);
     }
     return line;
 }
@@ -53,10 +56,11 @@ void assembleMessage(OutputFile& importFile, const std::string& directory,
     writeOutputLine(sendPiece, joined({"s ", firstWord, " #", secondWord, " ", thirdWord}));
     closeOutputFile(sendPiece);
 
+    const std::string exportPrefix = exportLine(entryNumber, "");
     std::string next;
     while (!remainingText.empty()) {
         splitFirstWord(remainingText, next);
-        writeImportLine(importFile, exportLine(entryNumber, remainingText));
+        writeImportLine(importFile, exportPrefix, remainingText);
         remainingText.swap(next);
     }
 

@@ -15,7 +15,8 @@ void assembleMessage(OutputFile& importFile, const std::string& directory,
                      const std::string& entryNumber, const std::string& expandedText);
 
 /// The import line that adds one further field of message <n> to its middle piece:
-/// "export -a nf_<n>.s02 " + field. Error 5 when it would pass a text.
+/// "export -a nf_<n>.s02 " + field. The run writes it with writeImportLine, which stops
+/// with error 5 (step 0403) when it would pass a text.
 std::string exportLine(const std::string& entryNumber, std::string_view field);
 
 } // namespace nordfalk

@@ -6,33 +6,6 @@
 namespace nordfalk {
 namespace {
 
-ErrorCode errorOf(void (*step)()) {
-    try {
-        step();
-    } catch (const FatalError& error) {
-        return error.code;
-    }
-    ADD_FAILURE() << "no fatal error raised";
-    return ErrorCode::pathAccessError;
-}
-
-TEST(Text, JoiningStopsPastTheTextLimit) {
-    std::string text(textLimit - 1, 'a');
-    appendText(text, "b");
-    EXPECT_EQ(text.size(), textLimit);
-    EXPECT_EQ(text.back(), 'b');
-    EXPECT_EQ(errorOf([] {
-                  std::string full(textLimit, 'a');
-                  appendText(full, "b");
-              }),
-              ErrorCode::invalidCall);
-    EXPECT_EQ(errorOf([] {
-                  std::string half(20000, 'a');
-                  appendText(half, std::string(12768, 'b'));
-              }),
-              ErrorCode::invalidCall);
-}
-
 TEST(Text, UpperCaseChangesOnlyAToZ) {
     std::string text = "abz AZ 09 @#% \x84\x81\x94 `{";
     upperCase(text);

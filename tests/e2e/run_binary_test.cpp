@@ -133,6 +133,17 @@ TEST_F(RunBinary, LongLinesAndTwoEntriesInFileOrder) {
     EXPECT_EQ(imp(), "wall " + text300 + "\r\n" + longestFiring + "\r\n");
 }
 
+TEST_F(RunBinary, AnExportLineMayFillTheTextLimit) {
+    const std::string field(32748, 'f');
+    RunResult result = run("SEND#XX:XX####" + field + "\r\n", at1400);
+    EXPECT_EQ(result.status, 0);
+    const std::string imported = imp();
+    const std::string exportLine = "export -a nf_1.s02 " + field;
+    EXPECT_EQ(exportLine.size(), 32767U);
+    EXPECT_EQ(imported.substr(0, exportLine.size() + 2), exportLine + "\r\n");
+    EXPECT_EQ(readBytes(scratch.file("nf_1.s01")), "s  # \r\n");
+}
+
 TEST_F(RunBinary, ClockRoundingAndMidnightSeenThroughPlaceholders) {
     struct Case {
         std::string time;
@@ -241,6 +252,43 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
     }
 }
 
+// The steps that fail only once their file is open: reading the schedule, and writing out
+// a piece of a message.
+TEST_F(RunBinary, FaultsOfAFileThatIsOpen) {
+    const std::string diskFull = "Diskette/Festplatte voll";
+    const std::string schedule = "BAKE#XX:XX#eins\r\nSEND#XX:XX#A#1#T#x\r\n";
+    const std::string decoded = "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n";
+    {
+        // It opens like a file, and its first read fails: address 0 is never mapped.
+        ASSERT_EQ(::symlink("/proc/self/mem", scratch.file("nordfalk.cfg").c_str()), 0);
+        writeBytes(scratch.file("nordfalk.imp"), "beacon from the last run\r\n");
+        RunOptions options;
+        options.time = at1400;
+        RunResult result = runProgram(NORDFALK_BINARY, scratch.path, options);
+        EXPECT_EQ(result.status, 75);
+        EXPECT_EQ(result.console,
+                  bannerBytes() + report("Pfad-/Datei-Zugriffsfehler", "0000:0102"));
+        EXPECT_EQ(imp(), "");
+        ASSERT_EQ(::unlink(scratch.file("nordfalk.cfg").c_str()), 0);
+    }
+    {
+        ASSERT_EQ(::symlink("/dev/full", scratch.file("nf_2.s01").c_str()), 0);
+        RunResult result = run(schedule, at1400);
+        EXPECT_EQ(result.status, 61);
+        EXPECT_EQ(result.console, bannerBytes() + decoded + report(diskFull, "0002:0502"));
+        EXPECT_EQ(imp(), "beacon eins\r\n");
+        ASSERT_EQ(::unlink(scratch.file("nf_2.s01").c_str()), 0);
+    }
+    {
+        ASSERT_EQ(::symlink("/dev/full", scratch.file("nf_2.s03").c_str()), 0);
+        RunResult result = run(schedule, at1400);
+        EXPECT_EQ(result.status, 61);
+        EXPECT_EQ(result.console, bannerBytes() + decoded + report(diskFull, "0002:0504"));
+        EXPECT_EQ(imp(), "beacon eins\r\nexport -a nf_2.s02 x\r\n");
+        EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s A #1 T\r\n");
+    }
+}
+
 TEST_F(RunBinary, NoFreeFileHandle) {
     if (underAddressSanitizer) {
         GTEST_SKIP() << "a sanitized program needs handles of its own to start";
@@ -309,6 +357,10 @@ TEST_F(RunBinary, ShortEntryAndTooLongTextStopTheRunAtTheirLine) {
          "Decoded line: eins\r\n", "beacon eins\r\n", "0002:0301"},
         {"BAKE#XX:XX#eins\r\n#" + std::string(32767, 'c') + "\r\nBAKE#XX:XX#drei\r\n",
          "Decoded line: eins\r\n", "beacon eins\r\n", "0002:0103"},
+        // Three empty words and a field of 32,750: its export line would be 32,769 long.
+        {"BAKE#XX:XX#eins\r\nSEND#XX:XX####" + std::string(32750, 'f') + "\r\nBAKE#XX:XX#drei\r\n",
+         "Decoded line: eins\r\nDecoded line: ###" + std::string(32750, 'f') + "\r\n",
+         "beacon eins\r\n", "0002:0403"},
     };
     for (const Case& c : cases) {
         RunResult result = run(c.schedule, at1400);
