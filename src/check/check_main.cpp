@@ -36,20 +36,24 @@ constexpr std::string_view helpText =
     "Without options, lint the schedule: print one line FILE:LINE:COLUMN: error|warning|note:\n"
     "message per finding, then a summary. Columns count the line as a run reads it (NUL bytes\n"
     "dropped, runs of blanks and @ shrunk). Errors stop a run; warnings mark lines that never\n"
-    "do what they seem to; notes mark what a run drops or leaves empty.\n"
+    "do what they seem to; notes mark what a run drops or leaves empty. Schedule text is\n"
+    "shown in the locale's character set.\n"
     "\n"
     "  --strict        exit with status 1 on warnings too\n"
     "  --explain       for every entry, the slot in words and the next time it fires\n"
     "  --at TIME       preview: do exactly what a run at TIME would do, in a private scratch\n"
     "                  directory, and print its console output and every file it writes,\n"
     "                  each after a line ==> NAME <==; with --explain, count from TIME\n"
-    "                  TIME is local: 'YYYY-MM-DD HH:MM[:SS]' or 'DD.MM.YYYY HH:MM[:SS]'\n"
+    "                  TIME is local: 'YYYY-MM-DD HH:MM[:SS]' or 'DD.MM.YYYY HH:MM[:SS]';\n"
+    "                  a time the clock skips is refused, one it shows twice is taken\n"
+    "                  the first time\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Nothing is ever written into the current directory.\n"
     "Exit status: lint 0 without errors, 1 with errors (or warnings, with --strict);\n"
-    "preview the exit status of the run; 2 for a usage error or a FILE that cannot be read.\n";
+    "preview the exit status of the run; 2 for a usage error, a FILE that cannot be read,\n"
+    "or a scratch directory (under TMPDIR, else /tmp) that cannot be made or written.\n";
 
 struct CheckOptions {
     bool strict = false;

@@ -126,14 +126,18 @@ void lintUtf8(Diagnostics& diagnostics, std::uint64_t line, std::size_t column,
             bytes += hex;
         }
         // The sequence itself can be shown as it is only where the terminal reads UTF-8.
-        std::string typed = diagnostics.charset == Charset::utf8
-                                ? "\"" + std::string(sequence) + "\", bytes "
-                                : std::string("bytes ");
-        report(diagnostics, line, column + p, Severity::warning,
-               "text holds UTF-8 (" + typed + bytes +
-                   "): the mailbox system reads code page 437 and shows \"" +
-                   shownText(sequence, diagnostics.charset) +
-                   "\"; convert the file with 'iconv -f UTF-8 -t CP437'");
+        std::string message = "text holds UTF-8 (";
+        if (diagnostics.charset == Charset::utf8) {
+            message += "\"";
+            message += sequence;
+            message += "\", ";
+        }
+        message += "bytes ";
+        message += bytes;
+        message += "): the mailbox system reads code page 437 and shows \"";
+        message += shownText(sequence, diagnostics.charset);
+        message += "\"; convert the file with 'iconv -f UTF-8 -t CP437'";
+        report(diagnostics, line, column + p, Severity::warning, message);
         return;
     }
 }

@@ -85,8 +85,8 @@ std::int64_t asIfUtc(const ClockReading& local) {
 // No zone is more than a day off UTC, so every offset that can apply to a local time is in
 // force somewhere in the two days around it; changes lie months apart, so a few samples
 // find them all.
-constexpr std::int64_t offsetReach = 27 * 3600;
-constexpr std::int64_t sampleStep = 3 * 3600;
+constexpr std::int64_t offsetReach = std::int64_t{27} * 3600;
+constexpr std::int64_t sampleStep = std::int64_t{3} * 3600;
 
 std::vector<std::int64_t> offsetsAround(std::int64_t asUtc) {
     std::vector<std::int64_t> offsets;
