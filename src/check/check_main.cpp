@@ -44,9 +44,12 @@ constexpr std::string_view helpText =
     "  --at TIME       preview: do exactly what a run at TIME would do, in a private scratch\n"
     "                  directory, and print its console output and every file it writes,\n"
     "                  each after a line ==> NAME <==; with --explain, count from TIME\n"
-    "                  TIME is local: 'YYYY-MM-DD HH:MM[:SS]' or 'DD.MM.YYYY HH:MM[:SS]';\n"
-    "                  a time the clock skips is refused, one it shows twice is taken\n"
-    "                  the first time\n"
+    "                  TIME is local: 'YYYY-MM-DD HH:MM[:SS]' or 'DD.MM.YYYY HH:MM[:SS]',
+"
+    "                  or now; a time the clock skips is refused, one it shows twice is
+"
+    "                  taken the first time
+"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -219,7 +222,12 @@ int main(int argc, char** argv) {
             options.file = std::string(arg);
             options.fileGiven = true;
         }
-        if (atValue) {
+        if (atValue && *atValue == "now") {
+            // The minute a run started now would fire: a look at the live directory's
+            // next run without touching it.
+            options.atInstant = nowAsARunSeesIt();
+            options.at = clockReadingAt(options.atInstant, 0);
+        } else if (atValue) {
             options.at = parseLocalTime(*atValue);
             if (!options.at) {
                 return usageError("'" + std::string(*atValue) +

@@ -249,6 +249,25 @@ TEST_F(CheckTool, PreviewIsExactlyWhatARunDoes) {
     }
 }
 
+// "--at now" previews the run that would start at this moment, rounding and all.
+TEST_F(CheckTool, PreviewNowIsTheRunOfThisMoment) {
+    const std::string schedule = "BAKE#XX:05#jetzt %T\r\nBAKE#XX:06#gleich %T\r\n";
+    writeBytes(scratch.file("nordfalk.cfg"), schedule);
+    for (const std::string time : {"1999-01-07 14:05:20.00", "1999-01-07 14:05:59.60"}) {
+        ScratchDirectory real;
+        writeBytes(real.file("nordfalk.cfg"), schedule);
+        RunOptions options;
+        options.time = time;
+        RunResult run = runProgram(NORDFALK_BINARY, real.path, options);
+        RunResult preview = check("--at now", time);
+        EXPECT_EQ(preview.status, 0) << time;
+        EXPECT_EQ(preview.console,
+                  run.console + "==> nordfalk.imp <==\n" + readBytes(real.file("nordfalk.imp")))
+            << time;
+        EXPECT_EQ(listDirectory(scratch.path), Files{"nordfalk.cfg"}) << "wrote into the directory";
+    }
+}
+
 // An entry whose text passes a limit on every day, at every time and with any free memory
 // stops every run in which it fires. Each case is checked against a run on 1 May 2000, a
 // Monday, the day on which every placeholder value is as short as it gets: a text the
