@@ -44,12 +44,9 @@ constexpr std::string_view helpText =
     "  --at TIME       preview: do exactly what a run at TIME would do, in a private scratch\n"
     "                  directory, and print its console output and every file it writes,\n"
     "                  each after a line ==> NAME <==; with --explain, count from TIME\n"
-    "                  TIME is local: 'YYYY-MM-DD HH:MM[:SS]' or 'DD.MM.YYYY HH:MM[:SS]',
-"
-    "                  or now; a time the clock skips is refused, one it shows twice is
-"
-    "                  taken the first time
-"
+    "                  TIME is local: 'YYYY-MM-DD HH:MM[:SS]' or 'DD.MM.YYYY HH:MM[:SS]',\n"
+    "                  or now; a time the clock skips is refused, one it shows twice is\n"
+    "                  taken the first time\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
