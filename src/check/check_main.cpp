@@ -159,7 +159,11 @@ std::string localClockText(std::int64_t instant, std::int64_t offset) {
 // first, as a clock that starts counting from before the change reaches it first.
 bool pinInstant(CheckOptions& options, std::string_view given) {
     std::vector<std::int64_t> instants = instantsOf(*options.at);
-    const std::string quotedTime = "'" + std::string(given) + "'";
+    // Built by appending: g++ 12 at -O3 takes "'" + a temporary for an overlapping copy
+    // (-Wrestrict) and stops the optimised build.
+    std::string quotedTime = "'";
+    quotedTime += given;
+    quotedTime += '\'';
     if (instants.empty()) {
         std::int64_t jump = clockJumpOver(*options.at);
         usageError(quotedTime + " is no local time: the clock jumps from " +

@@ -31,7 +31,12 @@ struct LintState {
 
 // Schedule text in quotes, in the user's character set.
 std::string quoted(const Diagnostics& diagnostics, std::string_view text) {
-    return "'" + shownText(text, diagnostics.charset) + "'";
+    // Built by appending: g++ 12 at -O3 takes "'" + a temporary for an overlapping copy
+    // (-Wrestrict) and stops the optimised build.
+    std::string shown = "'";
+    shown += shownText(text, diagnostics.charset);
+    shown += '\'';
+    return shown;
 }
 
 // Whether `word` is `keyword` with one letter too many, too few, wrong or swapped.

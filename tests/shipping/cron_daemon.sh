@@ -86,7 +86,7 @@ cron_pid=
 status=0
 minute=$(date -r "$base/good/nordfalk.imp" +%H:%M)
 if printf 'beacon Es ist %s Uhr\r\n' "$minute" | cmp -s - "$base/good/nordfalk.imp"; then
-    echo "good run: nordfalk.imp holds the entry of $minute"
+    echo "good run: nordfalk.imp holds the entry of $minute, written $(stat -c %y "$base/good/nordfalk.imp")"
 else
     echo "good run: nordfalk.imp does not hold the entry of $minute:"
     od -c "$base/good/nordfalk.imp" || true
