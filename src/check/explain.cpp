@@ -110,19 +110,17 @@ std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, Keywor
     }
     std::string slot = entry.rest.substr(0, timeSlotLength);
     std::string text = entry.rest.substr(timeSlotLength);
-    const UpcomingMinute* next = nullptr;
+    UpcomingMinute* next = nullptr;
     std::uint64_t stoppedBefore = 0; // a line that stops the first minute it would fire in
-    std::vector<UpcomingMinute*> fires;
     for (UpcomingMinute& minute : state.minutes) {
         if (matchTimeSlot(entry.rest, minute.snapshot).empty()) {
             continue;
         }
-        if (minute.stoppedAt != 0) {
-            stoppedBefore = stoppedBefore != 0 ? stoppedBefore : minute.stoppedAt;
-            continue;
+        if (minute.stoppedAt == 0) {
+            next = &minute;
+            break;
         }
-        next = next != nullptr ? next : &minute;
-        fires.push_back(&minute);
+        stoppedBefore = stoppedBefore != 0 ? stoppedBefore : minute.stoppedAt;
     }
     if (next == nullptr && stoppedBefore != 0) {
         return "never reached when it would fire: a run stops at line " + digitText(stoppedBefore) +
@@ -137,6 +135,12 @@ std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, Keywor
     AlwaysTooLong tooLong = alwaysTooLong(text, keyword, entry.entryNumber, state.shortest);
     if (tooLong.expandedText || tooLong.exportField != 0) {
         explained += ": a run stops here with error 5 whenever the entry fires";
+        std::vector<UpcomingMinute*> fires;
+        for (UpcomingMinute& minute : state.minutes) {
+            if (minute.stoppedAt == 0 && !matchTimeSlot(entry.rest, minute.snapshot).empty()) {
+                fires.push_back(&minute);
+            }
+        }
         stopRuns(state, fires, line);
     }
     return explained + textPart(state, text);
