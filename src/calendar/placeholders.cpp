@@ -29,28 +29,35 @@ void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapsho
          snapshot.longDate.size(), snapshot.weekdayName.size(), snapshot.memoryFigure.size()});
     // Every two characters of the text give at most one value, so this much room is never
     // outgrown; the limit is checked as the text grows, so room past it is never needed.
+    // The pieces are copied into the room in place, and the room is cut back to them.
+    const char* const text = firedText.data();
     const std::size_t n = firedText.size();
-    const std::size_t room =
-        std::min(n + (n / 2 + 1) * longestValue, expandedTextLimit + longestValue + 1);
-    expandedText.resize(room);
-    char* const start = expandedText.data();
-    char* const limit = start + expandedTextLimit;
-    char* out = start;
-    std::string daysLeft;
-    for (std::size_t p = 0; p < n; ++p) {
-        char c = firedText[p];
-        if (c != '%') {
-            if (out == limit) {
-                raiseFatalError(ErrorCode::invalidCall, FailPlace::expansionTooLong);
-            }
-            *out++ = c;
-            continue;
+    expandedText.resize(
+        std::min(n + (n / 2 + 1) * longestValue, expandedTextLimit + longestValue + 1));
+    char* const first = expandedText.data();
+    char* const limit = first + expandedTextLimit;
+    char* o = first;
+    const auto put = [&o, limit](const char* piece, std::size_t size) {
+        if (size > static_cast<std::size_t>(limit - o)) {
+            raiseFatalError(ErrorCode::invalidCall, FailPlace::expansionTooLong);
         }
+        std::memcpy(o, piece, size);
+        o += size;
+    };
+    std::string daysLeft;
+    std::size_t p = 0;
+    while (p < n) {
+        // The run up to the next "%" goes over as it is, in one piece.
+        const void* found = std::memchr(text + p, '%', n - p);
+        const std::size_t percent =
+            found == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        put(text + p, percent - p);
         // The character after "%" is consumed whatever it is; at the end there is none.
-        if (++p == n) {
+        if (percent + 1 >= n) {
             break;
         }
-        char letter = upperCaseChar(firedText[p]);
+        const char letter = upperCaseChar(text[percent + 1]);
+        p = percent + 2;
         std::string_view piece(&letter, 1);
         switch (letter) {
         case 'T':
@@ -75,13 +82,9 @@ void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapsho
         default:
             break;
         }
-        if (piece.size() > static_cast<std::size_t>(limit - out)) {
-            raiseFatalError(ErrorCode::invalidCall, FailPlace::expansionTooLong);
-        }
-        std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
+        put(piece.data(), piece.size());
     }
-    expandedText.resize(static_cast<std::size_t>(out - start));
+    expandedText.resize(static_cast<std::size_t>(o - first));
     writeConsoleBytes(console, decodedLinePrefix);
     writeConsoleLine(console, expandedText);
 }
