@@ -11,7 +11,6 @@
 // PACK is a sequence of records: a name ended by NUL ("-" for the console), the size as
 // eight bytes in the machine's order, then the bytes.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,18 +106,24 @@ int makePack(const std::string& capture, const std::string& packPath) {
 }
 
 // Line ends found, so that the search cannot be left out. Sixteen bytes at a time where
-// the processor can, as the run's own scanning does.
+// the processor can, as the run's own scanning does: each match subtracts -1 from its
+// byte of a counter, which is summed up before any byte can overflow.
 std::size_t countLineEnds(const char* bytes, std::size_t size) {
     std::size_t ends = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i lineFeed = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        auto found = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(block, lineFeed))));
-        ends += static_cast<std::size_t>(std::popcount(found));
+    while (i + 16 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 255 && i + 16 <= size; ++round, i += 16) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn),
+                                                       _mm_cmpeq_epi8(block, lineFeed)));
+        }
+        __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        ends += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     for (; i < size; ++i) {
