@@ -11,12 +11,6 @@ namespace {
 
 using Files = std::vector<std::string>;
 
-const std::string at1400 = "1999-01-07 14:00:00.10";
-
-std::string report(const std::string& message, const std::string& address) {
-    return "\r\n" + message + " in Modul NORDFALK an Adresse " + address + "\r\n";
-}
-
 class FailureReporting : public ::testing::Test {
   protected:
     RunResult run(const std::string& limits, const std::string& arguments = "") {
@@ -40,15 +34,15 @@ TEST_F(FailureReporting, AFailedRunWritesOneLineToStandardErrorInTheLocalesChara
         int status;
     };
     const Case cases[] = {
-        {"", "C.UTF-8", report("Datei nicht gefunden", "0000:0101"),
+        {"", "C.UTF-8", reportBytes("Datei nicht gefunden", "0000:0101"),
          "nordfalk: Datei nicht gefunden (error 53) at schedule line 0: opening nordfalk.cfg\n",
          53},
         {"# eins\r\nBAKE#XX:XX#zwei\r\nBAKE#12:00\r\n", "C.UTF-8",
-         "Decoded line: zwei\r\n" + report(error5, "0003:0201"),
+         "Decoded line: zwei\r\n" + reportBytes(error5, "0003:0201"),
          "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 3: a keyword "
          "line too short to hold a time slot\n",
          5},
-        {"BAKE#12:00\r\n", "C", report(error5, "0001:0201"),
+        {"BAKE#12:00\r\n", "C", reportBytes(error5, "0001:0201"),
          "nordfalk: Unzulaessiger Funktionsaufruf (error 5) at schedule line 1: a keyword line "
          "too short to hold a time slot\n",
          5},
@@ -79,7 +73,7 @@ TEST_F(FailureReporting, NoRepeatWhenStandardErrorIsTheConsole) {
     // ">log 2>&1": the report stands in the log once.
     RunResult result = run("exec 2>&1");
     EXPECT_EQ(result.status, 53);
-    EXPECT_EQ(result.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101"));
+    EXPECT_EQ(result.console, bannerBytes() + reportBytes("Datei nicht gefunden", "0000:0101"));
     EXPECT_EQ(result.errors, "");
 }
 
@@ -93,13 +87,14 @@ TEST_F(FailureReporting, TheJournalGetsTheLineAtErrorPriority) {
         "export LC_ALL=C.UTF-8 JOURNAL_STREAM=$(stat -L -c %d:%i /dev/stderr)";
     RunResult apart = run(journal);
     EXPECT_EQ(apart.status, 53);
-    EXPECT_EQ(apart.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101"));
+    EXPECT_EQ(apart.console, bannerBytes() + reportBytes("Datei nicht gefunden", "0000:0101"));
     EXPECT_EQ(apart.errors, line);
     RunResult together = run("exec 2>&1; " + journal);
-    EXPECT_EQ(together.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101") + line);
+    EXPECT_EQ(together.console,
+              bannerBytes() + reportBytes("Datei nicht gefunden", "0000:0101") + line);
     // A JOURNAL_STREAM left over from elsewhere names another file: no priority, no repeat.
     RunResult stale = run("exec 2>&1; export JOURNAL_STREAM=1:1");
-    EXPECT_EQ(stale.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101"));
+    EXPECT_EQ(stale.console, bannerBytes() + reportBytes("Datei nicht gefunden", "0000:0101"));
 }
 
 TEST_F(FailureReporting, HelpAndVersionAloneTouchNoFile) {
@@ -143,7 +138,7 @@ TEST_F(FailureReporting, AFileSizeLimitIsAFullDisk) {
     RunResult result = runProgram(NORDFALK_BINARY, scratch.path, options);
     EXPECT_EQ(result.status, 61);
     const std::string console = readBytes(capture.file("console"));
-    const std::string tail = report("Diskette/Festplatte voll", "012C:0402");
+    const std::string tail = reportBytes("Diskette/Festplatte voll", "012C:0402");
     ASSERT_GE(console.size(), tail.size());
     EXPECT_EQ(console.substr(console.size() - tail.size()), tail);
     EXPECT_EQ(readBytes(capture.file("errors")),

@@ -16,12 +16,6 @@ namespace {
 
 using Files = std::vector<std::string>;
 
-const std::string at1400 = "1999-01-07 14:00:00.10";
-
-std::string report(const std::string& message, const std::string& address) {
-    return "\r\n" + message + " in Modul NORDFALK an Adresse " + address + "\r\n";
-}
-
 RunOptions optionsWith(std::string RunOptions::*field, const std::string& value) {
     RunOptions options;
     options.*field = value;
@@ -67,8 +61,8 @@ TEST_F(RunBinary, EveryKindOfLineAt1400) {
         {"# Kommentar", "", "", 0},
         {"BAKE XX:00 Hallo", "", "", 0},
         {"", "", "", 0},
-        {"BAKE#14:00#", report(error5, "0001:0201"), "", 5},
-        {"bake", report(error5, "0001:0201"), "", 5},
+        {"BAKE#14:00#", reportBytes(error5, "0001:0201"), "", 5},
+        {"bake", reportBytes(error5, "0001:0201"), "", 5},
         {"EXEC#XX:XX#%", "Decoded line: \r\n", "\r\n", 0},
         {"BAKE#XX:XX#%", "Decoded line: \r\n", "beacon \r\n", 0},
         {"BAKE#XX:XX#\x84 %n", "Decoded line: \x84 Donnerstag\r\n", "beacon \x84 Donnerstag\r\n",
@@ -204,7 +198,7 @@ TEST_F(RunBinary, MissingScheduleLeavesTheImportFileUntouched) {
     options.time = at1400;
     RunResult result = runProgram(NORDFALK_BINARY, scratch.path, options);
     EXPECT_EQ(result.status, 53);
-    EXPECT_EQ(result.console, bannerBytes() + report("Datei nicht gefunden", "0000:0101"));
+    EXPECT_EQ(result.console, bannerBytes() + reportBytes("Datei nicht gefunden", "0000:0101"));
     EXPECT_EQ(imp(), "beacon from the last run\r\n");
     EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.imp"}));
 }
@@ -218,7 +212,7 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
         options.time = at1400;
         RunResult result = runProgram(NORDFALK_BINARY, scratch.path, options);
         EXPECT_EQ(result.status, 75);
-        EXPECT_EQ(result.console, bannerBytes() + report(error75, "0000:0101"));
+        EXPECT_EQ(result.console, bannerBytes() + reportBytes(error75, "0000:0101"));
         EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg"}));
         ASSERT_EQ(::rmdir(scratch.file("nordfalk.cfg").c_str()), 0);
     }
@@ -226,7 +220,7 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
         ASSERT_EQ(::mkdir(scratch.file("nordfalk.imp").c_str(), 0755), 0);
         RunResult result = run(schedule, at1400);
         EXPECT_EQ(result.status, 75);
-        EXPECT_EQ(result.console, bannerBytes() + report(error75, "0000:0401"));
+        EXPECT_EQ(result.console, bannerBytes() + reportBytes(error75, "0000:0401"));
         EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg", "nordfalk.imp"}));
         ASSERT_EQ(::rmdir(scratch.file("nordfalk.imp").c_str()), 0);
     }
@@ -236,7 +230,7 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
         EXPECT_EQ(result.status, 75);
         EXPECT_EQ(result.console, bannerBytes() +
                                       "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n" +
-                                      report(error75, "0002:0503"));
+                                      reportBytes(error75, "0002:0503"));
         EXPECT_EQ(imp(), "beacon eins\r\nexport -a nf_2.s02 x\r\n");
         EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s A #1 T\r\n");
         ASSERT_EQ(::rmdir(scratch.file("nf_2.s03").c_str()), 0);
@@ -248,7 +242,7 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
         EXPECT_EQ(result.status, 61);
         EXPECT_EQ(result.console, bannerBytes() +
                                       "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n" +
-                                      report("Diskette/Festplatte voll", "0002:0402"));
+                                      reportBytes("Diskette/Festplatte voll", "0002:0402"));
     }
 }
 
@@ -267,7 +261,7 @@ TEST_F(RunBinary, FaultsOfAFileThatIsOpen) {
         RunResult result = runProgram(NORDFALK_BINARY, scratch.path, options);
         EXPECT_EQ(result.status, 75);
         EXPECT_EQ(result.console,
-                  bannerBytes() + report("Pfad-/Datei-Zugriffsfehler", "0000:0102"));
+                  bannerBytes() + reportBytes("Pfad-/Datei-Zugriffsfehler", "0000:0102"));
         EXPECT_EQ(imp(), "");
         ASSERT_EQ(::unlink(scratch.file("nordfalk.cfg").c_str()), 0);
     }
@@ -275,7 +269,7 @@ TEST_F(RunBinary, FaultsOfAFileThatIsOpen) {
         ASSERT_EQ(::symlink("/dev/full", scratch.file("nf_2.s01").c_str()), 0);
         RunResult result = run(schedule, at1400);
         EXPECT_EQ(result.status, 61);
-        EXPECT_EQ(result.console, bannerBytes() + decoded + report(diskFull, "0002:0502"));
+        EXPECT_EQ(result.console, bannerBytes() + decoded + reportBytes(diskFull, "0002:0502"));
         EXPECT_EQ(imp(), "beacon eins\r\n");
         ASSERT_EQ(::unlink(scratch.file("nf_2.s01").c_str()), 0);
     }
@@ -283,7 +277,7 @@ TEST_F(RunBinary, FaultsOfAFileThatIsOpen) {
         ASSERT_EQ(::symlink("/dev/full", scratch.file("nf_2.s03").c_str()), 0);
         RunResult result = run(schedule, at1400);
         EXPECT_EQ(result.status, 61);
-        EXPECT_EQ(result.console, bannerBytes() + decoded + report(diskFull, "0002:0504"));
+        EXPECT_EQ(result.console, bannerBytes() + decoded + reportBytes(diskFull, "0002:0504"));
         EXPECT_EQ(imp(), "beacon eins\r\nexport -a nf_2.s02 x\r\n");
         EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s A #1 T\r\n");
     }
@@ -300,7 +294,7 @@ TEST_F(RunBinary, NoFreeFileHandle) {
     RunResult one =
         run("BAKE#XX:XX#eins\r\n", at1400, optionsWith(&RunOptions::limits, "ulimit -n 4"));
     EXPECT_EQ(one.status, 67);
-    EXPECT_EQ(one.console, bannerBytes() + report("Zu viele Dateien", "0000:0401"));
+    EXPECT_EQ(one.console, bannerBytes() + reportBytes("Zu viele Dateien", "0000:0401"));
     EXPECT_EQ(imp(), "beacon from the last run\r\n");
 }
 
@@ -337,7 +331,7 @@ TEST_F(RunBinary, ARunningProgramInPlaceOfAFileRefusesAccess) {
         ::waitpid(sleeper, nullptr, 0);
         EXPECT_EQ(result.status, 70) << c.file;
         EXPECT_EQ(result.console,
-                  bannerBytes() + c.decoded + report("Zugriff nicht gestattet", c.address))
+                  bannerBytes() + c.decoded + reportBytes("Zugriff nicht gestattet", c.address))
             << c.file;
     }
 }
@@ -365,7 +359,7 @@ TEST_F(RunBinary, ShortEntryAndTooLongTextStopTheRunAtTheirLine) {
     for (const Case& c : cases) {
         RunResult result = run(c.schedule, at1400);
         EXPECT_EQ(result.status, 5);
-        EXPECT_EQ(result.console, bannerBytes() + c.decoded + report(error5, c.address));
+        EXPECT_EQ(result.console, bannerBytes() + c.decoded + reportBytes(error5, c.address));
         EXPECT_EQ(imp(), c.imported);
     }
 }

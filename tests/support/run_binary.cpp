@@ -73,4 +73,8 @@ std::string bannerBytes() {
     return std::string("\r\nNordFalk V1.0i von ") + NORDFALK_AUTHOR_ADDRESS_TEXT + "\r\n\r\n";
 }
 
+std::string reportBytes(const std::string& message, const std::string& address) {
+    return "\r\n" + message + " in Modul NORDFALK an Adresse " + address + "\r\n";
+}
+
 } // namespace nordfalk::testing

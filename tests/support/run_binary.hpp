@@ -34,4 +34,10 @@ RunResult runProgram(const std::string& program, const std::string& directory,
 /// The banner every run prints first.
 std::string bannerBytes();
 
+/// The console report of a failed run: a line end, then the message and its address.
+std::string reportBytes(const std::string& message, const std::string& address);
+
+/// 14:00 on a Thursday in 1999, a tenth of a second in: the clock most runs are tested at.
+inline const std::string at1400 = "1999-01-07 14:00:00.10";
+
 } // namespace nordfalk::testing
