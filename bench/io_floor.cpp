@@ -94,7 +94,10 @@ int makePack(const std::string& capture, const std::string& packPath) {
     std::string pack;
     appendRecord(pack, "-", readWhole(capture + "/console.out"));
     for (const std::string& name : names) {
-        appendRecord(pack, name, readWhole(capture + "/" + name));
+        std::string path = capture;
+        path += '/';
+        path += name;
+        appendRecord(pack, name, readWhole(path));
     }
     int fd = ::open(packPath.c_str(), writeFlags, 0666);
     if (fd < 0) {
