@@ -18,15 +18,23 @@ namespace nordfalk {
 
 namespace {
 
-void handleEntry(ScheduleEntry& entry, std::uint64_t lineCount, const ClockSnapshot& snapshot,
-                 Console& console, OutputFile& importFile, const std::string& directory,
-                 std::string& expandedText) {
-    cutScheduleLine(entry);
+// The keyword upper-cased in place, and the rest less one trailing "#".
+std::string_view finishCut(std::string& keyword, std::string_view rest) {
+    upperCase(keyword);
+    if (!rest.empty() && rest.back() == '#') {
+        rest.remove_suffix(1);
+    }
+    return rest;
+}
+
+void handleEntry(ScheduleEntry& entry, std::string_view rest, std::uint64_t lineCount,
+                 const ClockSnapshot& snapshot, Console& console, OutputFile& importFile,
+                 const std::string& directory, std::string& expandedText) {
     Keyword keyword = keywordOf(entry.keyword);
     if (keyword == Keyword::none) {
         return; // comments, empty lines, other first words: counted and nothing else
     }
-    std::string_view firedText = matchTimeSlot(entry.rest, snapshot);
+    std::string_view firedText = matchTimeSlot(rest, snapshot);
     if (firedText.empty()) {
         return;
     }
@@ -52,10 +60,19 @@ Keyword keywordOf(std::string_view keyword) {
 
 void cutScheduleLine(ScheduleEntry& entry) {
     splitFirstWord(entry.keyword, entry.rest);
-    upperCase(entry.keyword);
-    if (!entry.rest.empty() && entry.rest.back() == '#') {
-        entry.rest.pop_back();
+    entry.rest.resize(finishCut(entry.keyword, entry.rest).size());
+}
+
+std::string_view cutScheduleLine(ScheduleEntry& entry, std::string_view line) {
+    std::string_view first;
+    std::string_view rest;
+    if (splitWithoutShrinking(line, first, rest)) {
+        entry.keyword.assign(first);
+        return finishCut(entry.keyword, rest);
     }
+    entry.keyword.assign(line);
+    cutScheduleLine(entry);
+    return entry.rest;
 }
 
 void runSchedule(const ClockReading& reading, Console& console, const std::string& directory) {
@@ -75,15 +92,19 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
             // those show it in their first bytes: such a line costs little more than
             // finding its end.
             std::string_view whole;
+            std::string_view rest;
             if (takeWholeLine(schedule, whole)) {
                 if (isQuietLine(whole, snapshot)) {
                     continue;
                 }
-                entry.keyword.assign(whole);
+                rest = cutScheduleLine(entry, whole);
             } else {
                 readScheduleLine(schedule, entry.keyword);
+                cutScheduleLine(entry);
+                rest = entry.rest;
             }
-            handleEntry(entry, lineCount, snapshot, console, importFile, directory, expandedText);
+            handleEntry(entry, rest, lineCount, snapshot, console, importFile, directory,
+                        expandedText);
         }
         closeScheduleFile(schedule);
         closeOutputFile(importFile);

@@ -33,6 +33,11 @@ Keyword keywordOf(std::string_view keyword);
 /// one trailing "#". Leaves `entryNumber` alone.
 void cutScheduleLine(ScheduleEntry& entry);
 
+/// cutScheduleLine for a line held elsewhere, such as one taken whole from the schedule's
+/// block: the keyword goes into `entry.keyword`; the rest, less one trailing "#", is
+/// returned, a view into `line` where the splitter shrinks nothing, else into `entry.rest`.
+std::string_view cutScheduleLine(ScheduleEntry& entry, std::string_view line);
+
 /// One run: banner, snapshot from `reading`, then every line of the schedule in
 /// `directory` (empty: the current directory), firing the entries that match the
 /// snapshot's minute into the import file. A failure raises FatalError, with the number

@@ -14,7 +14,24 @@ constexpr bool isGap(char c) {
 
 } // namespace
 
+bool splitWithoutShrinking(std::string_view text, std::string_view& first, std::string_view& rest) {
+    const std::size_t cut = text.find(separator);
+    if (cut == std::string_view::npos || findRepeatedGap(text.data(), text.size()) < text.size()) {
+        return false;
+    }
+    first = text.substr(0, cut);
+    rest = text.substr(cut + 1);
+    return true;
+}
+
 void splitFirstWord(std::string& text, std::string& rest) {
+    std::string_view first;
+    std::string_view after;
+    if (splitWithoutShrinking(text, first, after)) {
+        rest.assign(after);
+        text.resize(first.size());
+        return;
+    }
     // "#" is no gap character, so the source holds a "#" exactly when the shrunk text does;
     // without one the text must come back untouched, so look before shrinking in place.
     std::size_t cut = text.find(separator);
@@ -22,23 +39,21 @@ void splitFirstWord(std::string& text, std::string& rest) {
         rest.clear();
         return;
     }
-    // Up to the first gap that follows a gap nothing changes.
+    // Up to the first gap that follows a gap nothing changes; there is one. From there on
+    // a gap is kept only when the character before it in the source is no gap; the
+    // character before `kept` is one.
     std::size_t kept = findRepeatedGap(text.data(), text.size());
-    if (kept < text.size()) {
-        // From here on a gap is kept only when the character before it in the source is
-        // no gap; the character before `kept` is one.
-        bool previousWasGap = true;
-        for (std::size_t i = kept; i < text.size(); ++i) {
-            char c = text[i];
-            bool gap = isGap(c);
-            if (!(gap && previousWasGap)) {
-                text[kept++] = c;
-            }
-            previousWasGap = gap;
+    bool previousWasGap = true;
+    for (std::size_t i = kept; i < text.size(); ++i) {
+        char c = text[i];
+        bool gap = isGap(c);
+        if (!(gap && previousWasGap)) {
+            text[kept++] = c;
         }
-        text.resize(kept);
-        cut = text.find(separator); // shrinking runs before it moved it
+        previousWasGap = gap;
     }
+    text.resize(kept);
+    cut = text.find(separator); // shrinking runs before it moved it
     rest.assign(text, cut + 1);
     text.resize(cut);
 }

@@ -91,6 +91,15 @@ TEST(WordSplitter, AgreesWithThePlainRuleAtEveryOffset) {
             }
         }
         std::size_t cut = shrunk.find('#');
+        // Without copying, the split is given exactly when the shrinking changes nothing.
+        std::string_view firstView;
+        std::string_view restView;
+        const bool viewed = splitWithoutShrinking(source, firstView, restView);
+        ASSERT_EQ(viewed, cut != std::string::npos && shrunk == source) << source;
+        if (viewed) {
+            ASSERT_EQ(firstView, shrunk.substr(0, cut)) << source;
+            ASSERT_EQ(restView, shrunk.substr(cut + 1)) << source;
+        }
         std::string text = source;
         std::string rest;
         splitFirstWord(text, rest);
