@@ -173,9 +173,14 @@ FailureLine failureLine(const FatalError& error, Charset charset, bool journal) 
     std::size_t used = appendBytes(journal ? "<3>nordfalk: " : "nordfalk: ", line.bytes, 0, size);
     used = appendInCharset(errorMessage(error.code), charset, line.bytes, used, size);
     char tail[160];
-    int n = std::snprintf(tail, sizeof tail,
-                          " (error %d) at schedule line %llu: ", static_cast<int>(error.code),
-                          static_cast<unsigned long long>(error.lineNumber));
+    // Line 0 is the time before the first line was read: opening the schedule or creating
+    // the import file.
+    int n = error.lineNumber == 0
+                ? std::snprintf(tail, sizeof tail, " (error %d) before the first schedule line: ",
+                                static_cast<int>(error.code))
+                : std::snprintf(tail, sizeof tail,
+                                " (error %d) at schedule line %llu: ", static_cast<int>(error.code),
+                                static_cast<unsigned long long>(error.lineNumber));
     used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
     n = writeStep(error, tail, sizeof tail);
     used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);

@@ -59,7 +59,8 @@ TEST(FailureLine, NamesMessageCodeLineInDecimalAndStep) {
     };
     const Case cases[] = {
         {{ErrorCode::fileNotFound, FailPlace::scheduleOpen, 0},
-         "nordfalk: Datei nicht gefunden (error 53) at schedule line 0: opening nordfalk.cfg\n"},
+         "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening "
+         "nordfalk.cfg\n"},
         {{ErrorCode::pathAccessError, FailPlace::scheduleRead, 70000},
          "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) at schedule line 70000: reading "
          "nordfalk.cfg\n"},
@@ -70,7 +71,8 @@ TEST(FailureLine, NamesMessageCodeLineInDecimalAndStep) {
          "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 3: the expanded "
          "text past 32,753 characters\n"},
         {{ErrorCode::tooManyFiles, FailPlace::importOpen, 0},
-         "nordfalk: Zu viele Dateien (error 67) at schedule line 0: creating nordfalk.imp\n"},
+         "nordfalk: Zu viele Dateien (error 67) before the first schedule line: creating "
+         "nordfalk.imp\n"},
         {{ErrorCode::diskFull, FailPlace::importWrite, 12},
          "nordfalk: Diskette/Festplatte voll (error 61) at schedule line 12: writing or closing "
          "nordfalk.imp\n"},
@@ -89,9 +91,10 @@ TEST(FailureLine, NamesMessageCodeLineInDecimalAndStep) {
     for (const Case& c : cases) {
         EXPECT_EQ(lineText(c.error), c.line);
     }
-    EXPECT_EQ(lineText({ErrorCode::fileNotFound, FailPlace::scheduleOpen, 0}, Charset::utf8, true),
-              "<3>nordfalk: Datei nicht gefunden (error 53) at schedule line 0: opening "
-              "nordfalk.cfg\n");
+    EXPECT_EQ(
+        lineText({ErrorCode::fileNotFound, FailPlace::scheduleOpen, 0}, Charset::utf8, true),
+        "<3>nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening "
+        "nordfalk.cfg\n");
 }
 
 TEST(FailureLog, StandardErrorUnlessItIsTheConsoleOrTheJournal) {

@@ -89,8 +89,8 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
     EXPECT_EQ(run.status, 14);
     EXPECT_EQ(run.console, banner + error14At("0000:0E01"));
     // The failure line is put together without the store for texts, too.
-    EXPECT_EQ(run.errors, "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) at "
-                          "schedule line 0: out of memory\n");
+    EXPECT_EQ(run.errors, "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) "
+                          "before the first schedule line: out of memory\n");
 }
 
 // Memory that runs out while the import line of an entry is being built: the import file

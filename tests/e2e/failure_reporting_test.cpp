@@ -35,7 +35,8 @@ TEST_F(FailureReporting, AFailedRunWritesOneLineToStandardErrorInTheLocalesChara
     };
     const Case cases[] = {
         {"", "C.UTF-8", reportBytes("Datei nicht gefunden", "0000:0101"),
-         "nordfalk: Datei nicht gefunden (error 53) at schedule line 0: opening nordfalk.cfg\n",
+         "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening "
+         "nordfalk.cfg\n",
          53},
         {"# eins\r\nBAKE#XX:XX#zwei\r\nBAKE#12:00\r\n", "C.UTF-8",
          "Decoded line: zwei\r\n" + reportBytes(error5, "0003:0201"),
@@ -81,8 +82,8 @@ TEST_F(FailureReporting, TheJournalGetsTheLineAtErrorPriority) {
     // systemd names the stream it connected in JOURNAL_STREAM, as device:inode; the journal
     // reads a "<3>" in front of a line as error priority. Also when the console goes to the
     // same stream, whose report the journal keeps as a plain line.
-    const std::string line =
-        "<3>nordfalk: Datei nicht gefunden (error 53) at schedule line 0: opening nordfalk.cfg\n";
+    const std::string line = "<3>nordfalk: Datei nicht gefunden (error 53) before the first "
+                             "schedule line: opening nordfalk.cfg\n";
     const std::string journal =
         "export LC_ALL=C.UTF-8 JOURNAL_STREAM=$(stat -L -c %d:%i /dev/stderr)";
     RunResult apart = run(journal);

@@ -115,8 +115,8 @@ expect_mail() { # DIRECTORY LINE
     fi
     rm -f "$found"
 }
-expect_mail rootowned "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) at schedule line 0: creating nordfalk.imp"
-expect_mail missing "nordfalk: Datei nicht gefunden (error 53) at schedule line 0: opening nordfalk.cfg"
+expect_mail rootowned "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) before the first schedule line: creating nordfalk.imp"
+expect_mail missing "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening nordfalk.cfg"
 expect_mail busy "nordfalk: the last run still holds nordfalk.lock in $base/busy; this minute was skipped"
 [ ! -e "$base/busy/nordfalk.imp" ] || { echo "busy: a run despite the lock"; status=1; }
 if [ -n "$(ls "$base/mail")" ]; then
