@@ -37,19 +37,18 @@ bool isQuietLine(std::string_view line, const ClockSnapshot& snapshot) {
     if (wordEnd != keywordLength) {
         return true;
     }
+    // Then, keyword or not, a line whose slot does not match this minute stays quiet. The
+    // rest begins with the slot and holds at least one character more, so even after a
+    // trailing "#" is removed it holds a whole slot and cannot stop the run as too short.
+    const bool plainSlot = (classes.gaps & bitsBelow(timeSlotLength) << slotStart) == 0;
+    if (plainSlot && !slotMatches(line.substr(slotStart, timeSlotLength), snapshot)) {
+        return true;
+    }
     std::array<char, keywordLength> word{};
     for (std::size_t i = 0; i < keywordLength; ++i) {
         word[i] = upperCaseChar(line[i]);
     }
-    if (keywordOf(std::string_view(word.data(), word.size())) == Keyword::none) {
-        return true;
-    }
-    // A keyword line: the rest begins with the slot and holds at least one character more,
-    // so it still holds a whole slot once a trailing "#" is removed and cannot stop the run.
-    if ((classes.gaps & bitsBelow(timeSlotLength) << slotStart) != 0) {
-        return false;
-    }
-    return !slotMatches(line.substr(slotStart, timeSlotLength), snapshot);
+    return keywordOf(std::string_view(word.data(), word.size())) == Keyword::none;
 }
 
 } // namespace nordfalk

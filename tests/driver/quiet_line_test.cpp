@@ -40,6 +40,7 @@ TEST(QuietLine, DecidesOnlyWhatItsFirstBytesShow) {
         {"@BAKE#14:05#Es ist %T Uhr am %D", true},
         {"BAKE#14  :05#Es ist %T Uhr am %D", false}, // shrunk, the slot matches
         {"BAKE#13:05#", false},                      // short: may stop the run
+        {"BAKE#1  @  @  @  @", false},               // shrunk, the rest is too short: stops the run
         {"bake", false},
     };
     for (const Case& c : cases) {
@@ -59,6 +60,7 @@ TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
                                  "BAKEN", "BA@E", "B KE", "",     "#",    "WALLS"};
     const std::string slotCharacters = "0145:#Xx @a";
     const std::string textCharacters = "#  @%Ta\x84";
+    const std::string gapCharacters = " @";
     const auto pick = [&random](const std::string& from) { return from[random() % from.size()]; };
     int ignored = 0;
     int quietEntries = 0;
@@ -77,8 +79,11 @@ TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
             }
         }
         line += slot.substr(0, random() % 8);
+        // Now and then only gaps, which the splitter may shrink to a rest too short for a
+        // slot.
+        const std::string& text = random() % 4 == 0 ? gapCharacters : textCharacters;
         for (std::size_t i = random() % 20; i > 0; --i) {
-            line += pick(textCharacters);
+            line += pick(text);
         }
         const LineOutcome outcome = fullLinePath(line, snapshot);
         if (!isQuietLine(line, snapshot)) {
