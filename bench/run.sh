@@ -71,9 +71,10 @@ for w in ${WORKLOADS:-typical large quiet long send send-present}; do
       done
       : > "$work/$w.times"
       for _ in $(seq "$pairs"); do
-          prepare "$w"; read -r a memory < <("$time_run" "$nordfalk")
-          prepare "$w"; read -r b _ < <("$time_run" "$floor" "$work/$w.pack")
-          prepare "$w"; read -r c _ < <("$time_run" cat nordfalk.cfg)
+          # A failing start ends the script (set -e) instead of being timed.
+          prepare "$w"; timed=$("$time_run" "$nordfalk"); read -r a memory <<< "$timed"
+          prepare "$w"; timed=$("$time_run" "$floor" "$work/$w.pack"); read -r b _ <<< "$timed"
+          prepare "$w"; timed=$("$time_run" cat nordfalk.cfg); read -r c _ <<< "$timed"
           echo "$a $b $c $memory" >> "$work/$w.times"
       done )
     ours=$(awk '{ print $1 / 1e6 }' "$work/$w.times" | median)
