@@ -85,8 +85,7 @@ void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapsho
         put(piece.data(), piece.size());
     }
     expandedText.resize(static_cast<std::size_t>(o - first));
-    writeConsoleBytes(console, decodedLinePrefix);
-    writeConsoleLine(console, expandedText);
+    writeConsoleLine(console, decodedLinePrefix, expandedText);
 }
 
 } // namespace nordfalk

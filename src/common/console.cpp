@@ -36,9 +36,15 @@ void writeConsoleBytes(Console& console, std::string_view bytes) {
 }
 
 void writeConsoleLine(Console& console, std::string_view text) {
+    writeConsoleLine(console, std::string_view(), text);
+}
+
+void writeConsoleLine(Console& console, std::string_view prefix, std::string_view text) {
     if (console.broken) {
         return;
     }
+    console.pending.reserve(console.pending.size() + prefix.size() + text.size() + 2);
+    console.pending.append(prefix);
     console.pending.append(text);
     console.pending.append("\r\n");
     if (console.pending.size() >= consoleBlock) {

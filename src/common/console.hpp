@@ -17,6 +17,10 @@ struct Console {
 /// Queues `text` followed by CR LF; hands the queue on once it is large.
 void writeConsoleLine(Console& console, std::string_view text);
 
+/// Queues `prefix`, `text` and CR LF as one line: the store for all of it is taken before
+/// any byte is queued, so memory running out leaves no half line before the report.
+void writeConsoleLine(Console& console, std::string_view prefix, std::string_view text);
+
 /// Queues raw bytes, such as the report of a fatal run-time error.
 void writeConsoleBytes(Console& console, std::string_view bytes);
 

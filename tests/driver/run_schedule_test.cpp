@@ -93,17 +93,26 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
                           "before the first schedule line: out of memory\n");
 }
 
-// Memory that runs out while the import line of an entry is being built: the import file
-// keeps every line of the entries before, and nothing of that line. The SEND entry fills
-// the file's buffer with its export lines, so that the long BAKE line is the one that
-// needs more store than is left, after its console line has had its own.
+// True when `written` is `whole` cut after one of its lines (or empty): nothing of a torn
+// line.
+bool isWholeLinePrefix(const std::string& written, const std::string& whole) {
+    return whole.starts_with(written) && (written.empty() || written.ends_with("\r\n"));
+}
+
+// Memory that runs out at any point of a run: the import file keeps every line completed
+// before and nothing of the line being built, and the console holds whole lines and then
+// the report. The budget is swept in steps of 4 KiB, since where the store runs out moves
+// with the C library's allocator; the sweep must reach the case the rule is about, a
+// failure while the import line of the long BAKE entry is being built, after its console
+// line and after the lines of the SEND entry, whose export lines make the file's buffer
+// grow.
 TEST(RunSchedule, OutOfMemoryInTheMiddleOfALineLeavesWholeLinesOnly) {
     if (testing::underAddressSanitizer) {
         GTEST_SKIP() << "the sanitizer reserves address space of its own";
     }
     std::string fields;
     std::vector<std::string> imported = {"beacon eins"};
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         fields += "#x";
         imported.push_back("export -a nf_2.s02 x");
     }
@@ -113,22 +122,63 @@ TEST(RunSchedule, OutOfMemoryInTheMiddleOfALineLeavesWholeLinesOnly) {
         imported.emplace_back(line);
     }
     const std::string longText(25000, 'z');
-    StarvedRun run =
-        runWithLittleStore("BAKE#XX:XX#eins\r\nSEND#XX:XX#A#1#T" + fields + "\r\nBAKE#XX:XX#" +
-                               longText + "\r\nBAKE#XX:XX#vier\r\n",
-                           96);
-    EXPECT_EQ(run.status, 14);
-    EXPECT_EQ(run.console, banner + "Decoded line: eins\r\nDecoded line: A#1#T" + fields +
-                               "\r\nDecoded line: " + longText + "\r\n" + error14At("0003:0E01"));
-    EXPECT_EQ(run.errors, "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) at "
-                          "schedule line 3: out of memory\n");
-    std::string expected;
+    imported.push_back("beacon " + longText);
+    imported.emplace_back("beacon vier");
+    std::string wholeImport;
+    std::string beforeLongEntry; // the lines of the first two entries
     for (const std::string& line : imported) {
-        expected += line + "\r\n";
+        if (line.starts_with("beacon z")) {
+            beforeLongEntry = wholeImport;
+        }
+        wholeImport += line + "\r\n";
     }
-    EXPECT_EQ(run.imported.size(), expected.size());
-    EXPECT_TRUE(run.imported == expected)
-        << "the import file ends in: " << run.imported.substr(run.imported.size() - 40);
+    const std::string decodedUpToLongEntry = banner + "Decoded line: eins\r\nDecoded line: A#1#T" +
+                                             fields + "\r\nDecoded line: " + longText + "\r\n";
+    const std::string wholeConsole = decodedUpToLongEntry + "Decoded line: vier\r\n";
+    const std::string schedule = "BAKE#XX:XX#eins\r\nSEND#XX:XX#A#1#T" + fields +
+                                 "\r\nBAKE#XX:XX#" + longText + "\r\nBAKE#XX:XX#vier\r\n";
+
+    int failures = 0;
+    int failuresInTheLongImportLine = 0;
+    bool completed = false;
+    for (int freedPieces = 0; freedPieces <= 200 && !completed; ++freedPieces) {
+        SCOPED_TRACE("freed pieces: " + std::to_string(freedPieces));
+        StarvedRun run = runWithLittleStore(schedule, freedPieces);
+        if (run.status == 0) {
+            EXPECT_EQ(run.console, wholeConsole);
+            EXPECT_TRUE(run.imported == wholeImport);
+            completed = true;
+            continue;
+        }
+        ASSERT_EQ(run.status, 14);
+        ++failures;
+        int line = 0;
+        while (line <= 4 &&
+               !run.console.ends_with(error14At("000" + std::to_string(line) + ":0E01"))) {
+            ++line;
+        }
+        ASSERT_LE(line, 4) << "the console does not end with the report: " << run.console;
+        EXPECT_EQ(run.errors, "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) " +
+                                  (line == 0 ? std::string("before the first schedule line")
+                                             : "at schedule line " + std::to_string(line)) +
+                                  ": out of memory\n");
+        const std::string console =
+            run.console.substr(0, run.console.size() - error14At("0000:0E01").size());
+        EXPECT_TRUE(isWholeLinePrefix(console, wholeConsole))
+            << "the console ends in: "
+            << console.substr(console.size() - std::min<std::size_t>(console.size(), 40));
+        EXPECT_TRUE(isWholeLinePrefix(run.imported, wholeImport))
+            << "the import file ends in: "
+            << run.imported.substr(run.imported.size() -
+                                   std::min<std::size_t>(run.imported.size(), 40));
+        if (line == 3 && console == decodedUpToLongEntry && run.imported == beforeLongEntry) {
+            ++failuresInTheLongImportLine;
+        }
+    }
+    EXPECT_TRUE(completed) << "no budget was large enough for the whole run";
+    EXPECT_GT(failures, 0);
+    EXPECT_GT(failuresInTheLongImportLine, 0)
+        << "no budget ran out while the long import line was being built";
 }
 
 } // namespace
