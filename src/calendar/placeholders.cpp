@@ -21,20 +21,23 @@ std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
 
 } // namespace
 
-void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot, Console& console,
-                        std::string& expandedText) {
+std::string_view expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
+                                    Console& console) {
     constexpr std::size_t longestDaysLeft = 3; // 364 at most
     const std::size_t longestValue = std::max(
         {longestDaysLeft, snapshot.timeText.size(), snapshot.germanDate.size(),
          snapshot.longDate.size(), snapshot.weekdayName.size(), snapshot.memoryFigure.size()});
     // Every two characters of the text give at most one value, so this much room is never
     // outgrown; the limit is checked as the text grows, so room past it is never needed.
-    // The pieces are copied into the room in place, and the room is cut back to them.
+    // The console line is built in that room of the console's store, the pieces copied
+    // into it in place; only once it is whole is it queued.
     const char* const text = firedText.data();
     const std::size_t n = firedText.size();
-    expandedText.resize(
-        std::min(n + (n / 2 + 1) * longestValue, expandedTextLimit + longestValue + 1));
-    char* const first = expandedText.data();
+    const std::size_t room =
+        std::min(n + (n / 2 + 1) * longestValue, expandedTextLimit + longestValue + 1);
+    char* const line = consoleRoom(console, decodedLinePrefix.size() + room + 2);
+    std::memcpy(line, decodedLinePrefix.data(), decodedLinePrefix.size());
+    char* const first = line + decodedLinePrefix.size();
     char* const limit = first + expandedTextLimit;
     char* o = first;
     const auto put = [&o, limit](const char* piece, std::size_t size) {
@@ -84,8 +87,10 @@ void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapsho
         }
         put(piece.data(), piece.size());
     }
-    expandedText.resize(static_cast<std::size_t>(o - first));
-    writeConsoleLine(console, decodedLinePrefix, expandedText);
+    o[0] = '\r';
+    o[1] = '\n';
+    queueConsoleRoom(console, static_cast<std::size_t>(o + 2 - line));
+    return {first, static_cast<std::size_t>(o - first)};
 }
 
 } // namespace nordfalk

@@ -22,10 +22,10 @@ inline constexpr std::size_t expandedTextLimit = textLimit - decodedLinePrefix.s
 /// %N weekday, %M free memory in thousands, %R days left in 1999; the letter in either
 /// case. Any other character after "%" stands for itself, upper-cased; a "%" at the end is
 /// dropped. Inserted values are not scanned again. Prints "Decoded line: " and the result.
-/// The result goes into `expandedText`, which is emptied first; the run keeps one for all
-/// its entries. Error 5, with nothing printed, when the result or its console line passes
-/// a text.
-void expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot, Console& console,
-                        std::string& expandedText);
+/// The result is built straight into the console's store and returned as a view of it,
+/// which holds until the console is written to again (also when the console is broken).
+/// Error 5, with nothing printed, when the result or its console line passes a text.
+std::string_view expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
+                                    Console& console);
 
 } // namespace nordfalk

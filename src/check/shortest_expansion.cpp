@@ -55,7 +55,7 @@ AlwaysTooLong alwaysTooLong(std::string_view text, Keyword keyword, const std::s
     nowhere.broken = true; // the checker shows no "Decoded line: "
     std::string expanded;
     try {
-        expandPlaceholders(text, shortest, nowhere, expanded);
+        expanded = expandPlaceholders(text, shortest, nowhere);
     } catch (const FatalError& error) {
         if (error.code != ErrorCode::invalidCall) {
             throw;

@@ -1,6 +1,7 @@
 #include "common/console.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace nordfalk {
@@ -23,16 +24,40 @@ void writeAll(Console& console, std::string_view bytes) {
     }
 }
 
+char* copied(char* to, std::string_view bytes) {
+    if (!bytes.empty()) {
+        std::memcpy(to, bytes.data(), bytes.size());
+    }
+    return to + bytes.size();
+}
+
 } // namespace
+
+char* consoleRoom(Console& console, std::size_t size) {
+    // The store keeps its size from line to line, so it is filled with zeros only when it
+    // grows, not for every line.
+    if (console.pending.size() - console.length < size) {
+        console.pending.resize(console.length + size);
+    }
+    return console.pending.data() + console.length;
+}
+
+void queueConsoleRoom(Console& console, std::size_t size) {
+    if (console.broken) {
+        return;
+    }
+    console.length += size;
+    if (console.length >= consoleBlock) {
+        flushConsole(console);
+    }
+}
 
 void writeConsoleBytes(Console& console, std::string_view bytes) {
     if (console.broken) {
         return;
     }
-    console.pending.append(bytes);
-    if (console.pending.size() >= consoleBlock) {
-        flushConsole(console);
-    }
+    copied(consoleRoom(console, bytes.size()), bytes);
+    queueConsoleRoom(console, bytes.size());
 }
 
 void writeConsoleLine(Console& console, std::string_view text) {
@@ -43,18 +68,14 @@ void writeConsoleLine(Console& console, std::string_view prefix, std::string_vie
     if (console.broken) {
         return;
     }
-    console.pending.reserve(console.pending.size() + prefix.size() + text.size() + 2);
-    console.pending.append(prefix);
-    console.pending.append(text);
-    console.pending.append("\r\n");
-    if (console.pending.size() >= consoleBlock) {
-        flushConsole(console);
-    }
+    const std::size_t size = prefix.size() + text.size() + 2;
+    copied(copied(copied(consoleRoom(console, size), prefix), text), "\r\n");
+    queueConsoleRoom(console, size);
 }
 
 void flushConsole(Console& console) {
-    writeAll(console, console.pending);
-    console.pending.clear();
+    writeAll(console, std::string_view(console.pending.data(), console.length));
+    console.length = 0;
 }
 
 void writeConsoleNow(Console& console, std::string_view bytes) {

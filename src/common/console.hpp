@@ -10,8 +10,10 @@ namespace nordfalk {
 /// since the sysop may start the run with its output thrown away.
 struct Console {
     int fd = 1;
-    std::string pending; // bytes not yet handed to the descriptor
-    bool broken = false; // a write failed; everything after it is dropped
+    std::string pending;    // the store: bytes not yet handed to the descriptor, then room
+                            // that is only ever overwritten
+    std::size_t length = 0; // the bytes of `pending` queued
+    bool broken = false;    // a write failed; everything after it is dropped
 };
 
 /// Queues `text` followed by CR LF; hands the queue on once it is large.
@@ -20,6 +22,15 @@ void writeConsoleLine(Console& console, std::string_view text);
 /// Queues `prefix`, `text` and CR LF as one line: the store for all of it is taken before
 /// any byte is queued, so memory running out leaves no half line before the report.
 void writeConsoleLine(Console& console, std::string_view prefix, std::string_view text);
+
+/// Room for `size` bytes after those queued, for a line built in place. Nothing written
+/// there is queued until queueConsoleRoom; the bytes stay where they are until the console
+/// is written to again, also when it is broken or the queue has been handed on.
+char* consoleRoom(Console& console, std::size_t size);
+
+/// Queues the first `size` bytes of the room, which hold whole lines; hands the queue on
+/// once it is large.
+void queueConsoleRoom(Console& console, std::size_t size);
 
 /// Queues raw bytes, such as the report of a fatal run-time error.
 void writeConsoleBytes(Console& console, std::string_view bytes);

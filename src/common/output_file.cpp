@@ -1,6 +1,7 @@
 #include "common/output_file.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,10 +47,21 @@ int writeAll(int fd, std::string_view bytes) {
 // Hands the whole lines to the system and keeps the line being built. A run killed from
 // outside between two writes thus leaves no torn command in the file.
 int writeWholeLines(OutputFile& file) {
-    int error = writeAll(file.fd, std::string_view(file.pending).substr(0, file.wholeLength));
-    file.pending.erase(0, file.wholeLength);
+    int error = writeAll(file.fd, std::string_view(file.pending.data(), file.wholeLength));
+    char* const store = file.pending.data();
+    std::memmove(store, store + file.wholeLength, file.length - file.wholeLength);
+    file.length -= file.wholeLength;
     file.wholeLength = 0;
     return error;
+}
+
+// Room for `size` more bytes after those in use. The store keeps its size from line to
+// line, so it is filled with zeros only when it grows, not for every line.
+char* roomFor(OutputFile& file, std::size_t size) {
+    if (file.pending.size() - file.length < size) {
+        file.pending.resize(file.length + size);
+    }
+    return file.pending.data() + file.length;
 }
 
 void flushWhenFull(OutputFile& file) {
@@ -58,7 +70,7 @@ void flushWhenFull(OutputFile& file) {
     }
     int error = writeWholeLines(file);
     if (error != 0) {
-        file.pending.clear();
+        file.length = 0;
         raiseFatalError(writeErrorCode(error), file.writePlace);
     }
 }
@@ -66,9 +78,10 @@ void flushWhenFull(OutputFile& file) {
 } // namespace
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd(other.fd), pending(std::move(other.pending)), wholeLength(other.wholeLength),
-      writePlace(other.writePlace) {
+    : fd(other.fd), pending(std::move(other.pending)), length(other.length),
+      wholeLength(other.wholeLength), writePlace(other.writePlace) {
     other.fd = -1;
+    other.length = 0;
     other.wholeLength = 0;
 }
 
@@ -129,24 +142,43 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
 }
 
 void writeOutputBytes(OutputFile& file, std::string_view bytes) {
-    file.pending.append(bytes);
-    file.wholeLength = file.pending.size();
+    appendToOutputLine(file, bytes);
+    file.wholeLength = file.length;
     flushWhenFull(file);
 }
 
 void appendToOutputLine(OutputFile& file, std::string_view bytes) {
-    file.pending.append(bytes);
+    if (!bytes.empty()) {
+        std::memcpy(roomFor(file, bytes.size()), bytes.data(), bytes.size());
+        file.length += bytes.size();
+    }
 }
 
 void endOutputLine(OutputFile& file) {
-    file.pending.append("\r\n");
-    file.wholeLength = file.pending.size();
+    appendToOutputLine(file, "\r\n");
+    file.wholeLength = file.length;
     flushWhenFull(file);
 }
 
 void writeOutputLine(OutputFile& file, std::string_view line) {
-    appendToOutputLine(file, line);
-    endOutputLine(file);
+    writeOutputLine(file, std::string_view(), line);
+}
+
+void writeOutputLine(OutputFile& file, std::string_view prefix, std::string_view text) {
+    char* o = roomFor(file, prefix.size() + text.size() + 2);
+    if (!prefix.empty()) {
+        std::memcpy(o, prefix.data(), prefix.size());
+        o += prefix.size();
+    }
+    if (!text.empty()) {
+        std::memcpy(o, text.data(), text.size());
+        o += text.size();
+    }
+    o[0] = '\r';
+    o[1] = '\n';
+    file.length += prefix.size() + text.size() + 2;
+    file.wholeLength = file.length;
+    flushWhenFull(file);
 }
 
 void closeOutputFile(OutputFile& file) {
@@ -155,7 +187,7 @@ void closeOutputFile(OutputFile& file) {
     }
     int fd = file.fd;
     int error = writeWholeLines(file);
-    file.pending.clear();
+    file.length = 0;
     file.fd = -1;
     // close() can report a deferred write error (NFS, quotas); it counts like a write.
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {

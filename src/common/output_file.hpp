@@ -15,7 +15,9 @@ namespace nordfalk {
 /// out a torn line as a command of its own.
 struct OutputFile {
     int fd = -1;
-    std::string pending;         // whole lines not yet handed on, then the line being built
+    std::string pending;         // the store: whole lines not yet handed on, then the line
+                                 // being built, then room that is only ever overwritten
+    std::size_t length = 0;      // the bytes of `pending` in use
     std::size_t wholeLength = 0; // the bytes of `pending` that are whole lines
     FailPlace writePlace = FailPlace::unknown;
 
@@ -49,6 +51,10 @@ void endOutputLine(OutputFile& file);
 
 /// Appends `line` and CR LF, one whole line.
 void writeOutputLine(OutputFile& file, std::string_view line);
+
+/// Appends `prefix`, `text` and CR LF, one whole line; the store for all of it is taken
+/// before any byte is copied.
+void writeOutputLine(OutputFile& file, std::string_view prefix, std::string_view text);
 
 /// Writes out the whole lines pending and closes the file; both steps are checked. A line
 /// still being built is dropped.

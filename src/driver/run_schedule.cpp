@@ -29,7 +29,7 @@ std::string_view finishCut(std::string& keyword, std::string_view rest) {
 
 void handleEntry(ScheduleEntry& entry, std::string_view rest, std::uint64_t lineCount,
                  const ClockSnapshot& snapshot, Console& console, OutputFile& importFile,
-                 const std::string& directory, std::string& expandedText) {
+                 const std::string& directory) {
     Keyword keyword = keywordOf(entry.keyword);
     if (keyword == Keyword::none) {
         return; // comments, empty lines, other first words: counted and nothing else
@@ -38,7 +38,9 @@ void handleEntry(ScheduleEntry& entry, std::string_view rest, std::uint64_t line
     if (firedText.empty()) {
         return;
     }
-    expandPlaceholders(firedText, snapshot, console, expandedText);
+    // The expanded text lies in the console's store; nothing writes to the console before
+    // its import lines are written.
+    const std::string_view expandedText = expandPlaceholders(firedText, snapshot, console);
     if (keyword == Keyword::send) {
         entry.entryNumber = digitText(lineCount);
         assembleMessage(importFile, directory, entry.entryNumber, expandedText);
@@ -85,7 +87,6 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
         ScheduleReader schedule = openScheduleFile(pathInDirectory(directory, scheduleFileName));
         OutputFile importFile = openImportFile(directory);
         ScheduleEntry entry;
-        std::string expandedText; // kept from line to line, so its store is reused
         while (!atScheduleEnd(schedule)) {
             ++lineCount;
             // Most lines of a large schedule do not fire in a given minute, and most of
@@ -103,8 +104,7 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
                 cutScheduleLine(entry);
                 rest = entry.rest;
             }
-            handleEntry(entry, rest, lineCount, snapshot, console, importFile, directory,
-                        expandedText);
+            handleEntry(entry, rest, lineCount, snapshot, console, importFile, directory);
         }
         closeScheduleFile(schedule);
         closeOutputFile(importFile);

@@ -18,9 +18,7 @@ void writeImportLine(OutputFile& importFile, std::string_view prefix, std::strin
     if (prefix.size() + text.size() > textLimit) {
         raiseFatalError(ErrorCode::invalidCall, FailPlace::importLineTooLong);
     }
-    appendToOutputLine(importFile, prefix);
-    appendToOutputLine(importFile, text);
-    endOutputLine(importFile);
+    writeOutputLine(importFile, prefix, text);
 }
 
 void writeEntryCommands(OutputFile& importFile, std::string_view keyword,

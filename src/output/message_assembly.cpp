@@ -37,8 +37,8 @@ std::string exportLine(const std::string& entryNumber, std::string_view field) {
 }
 
 void assembleMessage(OutputFile& importFile, const std::string& directory,
-                     const std::string& entryNumber, const std::string& expandedText) {
-    std::string firstWord = expandedText;
+                     const std::string& entryNumber, std::string_view expandedText) {
+    std::string firstWord(expandedText);
     std::string secondWord;
     std::string thirdWord;
     std::string remainingText;

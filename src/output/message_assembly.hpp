@@ -12,7 +12,7 @@ namespace nordfalk {
 /// commands that join, clean up and import the message. The piece files lie in `directory`
 /// (empty: the current directory); each is created, written and closed in turn.
 void assembleMessage(OutputFile& importFile, const std::string& directory,
-                     const std::string& entryNumber, const std::string& expandedText);
+                     const std::string& entryNumber, std::string_view expandedText);
 
 /// The import line that adds one further field of message <n> to its middle piece:
 /// "export -a nf_<n>.s02 " + field. The run writes it with writeImportLine, which stops

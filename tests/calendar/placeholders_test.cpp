@@ -23,9 +23,7 @@ ClockSnapshot snapshotAt(int day, int month, int year, int hour, int minute) {
 }
 
 std::string expandedWith(const std::string& text, const ClockSnapshot& snapshot, Console& console) {
-    std::string expandedText = "left from an earlier entry";
-    expandPlaceholders(text, snapshot, console, expandedText);
-    return expandedText;
+    return std::string(expandPlaceholders(text, snapshot, console));
 }
 
 std::string expanded(const std::string& text, const ClockSnapshot& snapshot) {
