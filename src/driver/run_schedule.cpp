@@ -87,19 +87,24 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
         ScheduleReader schedule = openScheduleFile(pathInDirectory(directory, scheduleFileName));
         OutputFile importFile = openImportFile(directory);
         ScheduleEntry entry;
-        while (!atScheduleEnd(schedule)) {
-            ++lineCount;
+        for (;;) {
             // Most lines of a large schedule do not fire in a given minute, and most of
             // those show it in their first bytes: such a line costs little more than
-            // finding its end.
+            // finding its end. A line taken whole from the block is there, so the file has
+            // not ended before it; the end is looked for only when no line could be taken.
             std::string_view whole;
             std::string_view rest;
             if (takeWholeLine(schedule, whole)) {
+                ++lineCount;
                 if (isQuietLine(whole, snapshot)) {
                     continue;
                 }
                 rest = cutScheduleLine(entry, whole);
             } else {
+                if (atScheduleEnd(schedule)) {
+                    break;
+                }
+                ++lineCount;
                 readScheduleLine(schedule, entry.keyword);
                 cutScheduleLine(entry);
                 rest = entry.rest;

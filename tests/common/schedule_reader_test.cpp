@@ -172,12 +172,16 @@ TEST(ScheduleReader, TakingLinesWholeGivesTheLinesRead) {
         std::vector<std::string> lines;
         bool tooLong = false;
         try {
-            while (!atScheduleEnd(reader)) {
+            // In the run's order: a line is taken whole where it can be, and only when
+            // none can is the end looked for and the line read.
+            for (;;) {
                 std::string_view whole;
                 std::string line;
                 if (takeWholeLine(reader, whole)) {
                     line.assign(whole);
                     ++taken;
+                } else if (atScheduleEnd(reader)) {
+                    break;
                 } else {
                     readScheduleLine(reader, line);
                 }
