@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/failure_line.hpp"
+#include "common/charset.hpp"
 
 #include <cstddef>
 #include <string>

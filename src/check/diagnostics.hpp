@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/charset.hpp"
 #include "common/console.hpp"
-#include "driver/failure_line.hpp"
 
 #include <cstdint>
 #include <string>
