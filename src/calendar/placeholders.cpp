@@ -1,9 +1,11 @@
 #include "calendar/placeholders.hpp"
 
+#include "common/byte_scan.hpp"
 #include "common/fatal_error.hpp"
 #include "common/text.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace nordfalk {
@@ -19,41 +21,57 @@ std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
     return digitText(static_cast<std::uint64_t>(daysIn1999 - snapshot.dayCount));
 }
 
-} // namespace
+// Copies a piece; the short pieces that most texts are made of go over as two fixed-size
+// copies that may overlap, without a call.
+inline void copyPiece(char* to, const char* from, std::size_t size) {
+    constexpr std::size_t shortPiece = 16;
+    if (size > shortPiece) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + size - 2, from + size - 2, 2);
+    } else if (size == 1) {
+        *to = *from;
+    }
+}
 
-std::string_view expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
-                                    Console& console) {
-    constexpr std::size_t longestDaysLeft = 3; // 364 at most
-    const std::size_t longestValue = std::max(
-        {longestDaysLeft, snapshot.timeText.size(), snapshot.germanDate.size(),
-         snapshot.longDate.size(), snapshot.weekdayName.size(), snapshot.memoryFigure.size()});
-    // Every two characters of the text give at most one value, so this much room is never
-    // outgrown; the limit is checked as the text grows, so room past it is never needed.
-    // The console line is built in that room of the console's store, the pieces copied
-    // into it in place; only once it is whole is it queued.
+// Writes the expansion of `text` from `o` on and returns its end. With `checkEachPiece`,
+// error 5 is raised before a piece would pass `limit`; without, the caller has made sure
+// that even the longest expansion of the text does not pass `limit`.
+template <bool checkEachPiece>
+char* expandInto(std::string_view firedText, const ClockSnapshot& snapshot, char* o,
+                 const char* limit) {
     const char* const text = firedText.data();
     const std::size_t n = firedText.size();
-    const std::size_t room =
-        std::min(n + (n / 2 + 1) * longestValue, expandedTextLimit + longestValue + 1);
-    char* const line = consoleRoom(console, decodedLinePrefix.size() + room + 2);
-    std::memcpy(line, decodedLinePrefix.data(), decodedLinePrefix.size());
-    char* const first = line + decodedLinePrefix.size();
-    char* const limit = first + expandedTextLimit;
-    char* o = first;
     const auto put = [&o, limit](const char* piece, std::size_t size) {
-        if (size > static_cast<std::size_t>(limit - o)) {
+        if (checkEachPiece && size > static_cast<std::size_t>(limit - o)) {
             raiseFatalError(ErrorCode::invalidCall, FailPlace::expansionTooLong);
         }
-        std::memcpy(o, piece, size);
+        copyPiece(o, piece, size);
         o += size;
     };
+    // A short text has its "%" marked all at once; a longer one is searched run by run.
+    const bool marked = n <= markedBytesLimit;
+    const std::uint64_t marks = marked ? markByte(text, n, '%') : 0;
     std::string daysLeft;
     std::size_t p = 0;
     while (p < n) {
         // The run up to the next "%" goes over as it is, in one piece.
-        const void* found = std::memchr(text + p, '%', n - p);
-        const std::size_t percent =
-            found == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        std::size_t percent = n;
+        if (marked) {
+            const std::uint64_t ahead = marks & (~std::uint64_t{0} << p);
+            if (ahead != 0) {
+                percent = static_cast<std::size_t>(std::countr_zero(ahead));
+            }
+        } else if (const void* found = std::memchr(text + p, '%', n - p); found != nullptr) {
+            percent = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        }
         put(text + p, percent - p);
         // The character after "%" is consumed whatever it is; at the end there is none.
         if (percent + 1 >= n) {
@@ -87,10 +105,47 @@ std::string_view expandPlaceholders(std::string_view firedText, const ClockSnaps
         }
         put(piece.data(), piece.size());
     }
-    o[0] = '\r';
-    o[1] = '\n';
-    queueConsoleRoom(console, static_cast<std::size_t>(o + 2 - line));
-    return {first, static_cast<std::size_t>(o - first)};
+    return o;
+}
+
+// Builds "Decoded line: ", the expansion and CR LF in the console's room and queues the
+// line only once it is whole. `everyPiece` checks the limit at each piece whatever the
+// text; otherwise a text whose longest possible expansion fits is written unchecked.
+std::string_view expandIntoConsole(std::string_view firedText, const ClockSnapshot& snapshot,
+                                   Console& console, bool everyPiece) {
+    constexpr std::size_t longestDaysLeft = 3; // 364 at most
+    const std::size_t longestValue = std::max(
+        {longestDaysLeft, snapshot.timeText.size(), snapshot.germanDate.size(),
+         snapshot.longDate.size(), snapshot.weekdayName.size(), snapshot.memoryFigure.size()});
+    // Every two characters of the text give at most one value, so this much room is never
+    // outgrown. A text whose longest expansion fits needs no check as it grows; any other
+    // is checked piece by piece, so room past the limit is never needed.
+    const std::size_t n = firedText.size();
+    const std::size_t longest = n + (n / 2 + 1) * longestValue;
+    const std::size_t room = std::min(longest, expandedTextLimit + longestValue + 1);
+    char* const line = consoleRoom(console, decodedLinePrefix.size() + room + 2);
+    std::memcpy(line, decodedLinePrefix.data(), decodedLinePrefix.size());
+    char* const first = line + decodedLinePrefix.size();
+    char* const limit = first + expandedTextLimit;
+    char* const end = !everyPiece && longest <= expandedTextLimit
+                          ? expandInto<false>(firedText, snapshot, first, limit)
+                          : expandInto<true>(firedText, snapshot, first, limit);
+    end[0] = '\r';
+    end[1] = '\n';
+    queueConsoleRoom(console, static_cast<std::size_t>(end + 2 - line));
+    return {first, static_cast<std::size_t>(end - first)};
+}
+
+} // namespace
+
+std::string_view expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
+                                    Console& console) {
+    return expandIntoConsole(firedText, snapshot, console, false);
+}
+
+std::string_view expandPlaceholdersPieceByPiece(std::string_view firedText,
+                                                const ClockSnapshot& snapshot, Console& console) {
+    return expandIntoConsole(firedText, snapshot, console, true);
 }
 
 } // namespace nordfalk

@@ -28,4 +28,10 @@ inline constexpr std::size_t expandedTextLimit = textLimit - decodedLinePrefix.s
 std::string_view expandPlaceholders(std::string_view firedText, const ClockSnapshot& snapshot,
                                     Console& console);
 
+/// The same expansion with the limit checked at every piece, whatever the text. A text
+/// whose longest possible expansion fits is written by `expandPlaceholders` without those
+/// checks; this is what it must equal.
+std::string_view expandPlaceholdersPieceByPiece(std::string_view firedText,
+                                                const ClockSnapshot& snapshot, Console& console);
+
 } // namespace nordfalk

@@ -47,6 +47,33 @@ std::size_t findByteBelow(const char* data, std::size_t n, unsigned char limit) 
     return n;
 }
 
+std::uint64_t markByte(const char* data, std::size_t n, char byte) {
+    std::uint64_t marks = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const auto sixteenAt = [data, wanted](std::size_t at) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        return static_cast<std::uint64_t>(
+                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+               << at;
+    };
+    for (; i + 16 <= n; i += 16) {
+        marks |= sixteenAt(i);
+    }
+    if (i < n && n >= 16) {
+        // The last sixteen bytes, overlapping bytes already marked alike.
+        return marks | sixteenAt(n - 16);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (data[i] == byte) {
+            marks |= std::uint64_t{1} << i;
+        }
+    }
+    return marks;
+}
+
 std::size_t findRepeatedGap(const char* data, std::size_t n) {
     if (n < 2) {
         return n;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace nordfalk {
 
@@ -16,6 +17,12 @@ std::size_t findByteBelow(const char* data, std::size_t n, unsigned char limit);
 /// The position of the first blank or "@" in data[0, n) whose predecessor is a blank or
 /// "@" too, or n.
 std::size_t findRepeatedGap(const char* data, std::size_t n);
+
+/// The longest text `markByte` marks at once: one bit a byte.
+inline constexpr std::size_t markedBytesLimit = 64;
+
+/// Bit i set when data[i] is `byte`, for the n (at most `markedBytesLimit`) bytes of data.
+std::uint64_t markByte(const char* data, std::size_t n, char byte);
 
 /// The classes of the first sixteen bytes of data, which must all be readable: bit i of
 /// `gaps` is set when byte i is a blank or "@", bit i of `separators` when it is "#".

@@ -1,4 +1,5 @@
 #include "calendar/placeholders.hpp"
+#include "common/byte_scan.hpp"
 #include "common/fatal_error.hpp"
 #include "common/text.hpp"
 #include "driver/take_clock_snapshot.hpp"
@@ -182,6 +183,67 @@ TEST(Placeholders, AgreesWithThePlainRuleOnRandomTexts) {
     }
     EXPECT_GT(tooLong, 0);
     EXPECT_GT(fitting, tooLong);
+}
+
+// What an expansion gives: the text, or the error that stopped it.
+std::string outcome(std::string_view (*expand)(std::string_view, const ClockSnapshot&, Console&),
+                    const std::string& fired, const ClockSnapshot& snapshot) {
+    Console discard;
+    discard.fd = -1;
+    try {
+        return "text " + std::string(expand(fired, snapshot, discard));
+    } catch (const FatalError& error) {
+        return "error " + errorAddress(error);
+    }
+}
+
+// A text whose longest expansion fits is written without checking each piece, a short one
+// with its "%" marked at once and its pieces copied in fixed sizes; all of them must come
+// out as the expansion that checks every piece gives them. The lengths cluster where the
+// ways part: around the marked length, where the longest expansion just fits or not
+// (about 3,400 with a 17-character long date), and near the limit itself.
+TEST(Placeholders, FastExpansionAgreesWithThePieceByPieceOne) {
+    const ClockSnapshot snapshots[] = {snapshotAt(31, 12, 1999, 23, 59),
+                                       snapshotAt(7, 1, 1999, 14, 5), snapshotAt(1, 5, 2026, 0, 0)};
+    std::mt19937 random(4711);
+    const char alphabet[] = {'%', '%', 'T', 'd', 'E', 'n', 'M', 'r', 'x', ' ', 'a', '\x84'};
+    int fitting = 0;
+    int tooLong = 0;
+    int marked = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const ClockSnapshot& snapshot = snapshots[round % 3];
+        std::size_t length = 0;
+        switch (round % 4) {
+        case 0:
+        case 1:
+            length = random() % 80;
+            break;
+        case 2:
+            length = 3000 + random() % 1200;
+            break;
+        default:
+            length = 16000 + random() % 17000;
+            break;
+        }
+        std::string fired(length, 'a');
+        // Some texts are mostly placeholders, some mostly plain runs.
+        const unsigned percentShare = random() % 3 == 0 ? 2 : 12;
+        for (char& c : fired) {
+            c = random() % percentShare == 0 ? '%' : alphabet[random() % sizeof alphabet];
+        }
+        const std::string fast = outcome(expandPlaceholders, fired, snapshot);
+        ASSERT_EQ(fast, outcome(expandPlaceholdersPieceByPiece, fired, snapshot))
+            << "round " << round << ": " << fired.substr(0, 200);
+        if (fast.starts_with("text ")) {
+            ++fitting;
+        } else {
+            ++tooLong;
+        }
+        marked += length <= markedBytesLimit ? 1 : 0;
+    }
+    EXPECT_GT(tooLong, 150);
+    EXPECT_GT(fitting, 1500);
+    EXPECT_GT(marked, 1000);
 }
 
 } // namespace
