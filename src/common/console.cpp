@@ -1,7 +1,8 @@
 #include "common/console.hpp"
 
+#include "common/text.hpp"
+
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace nordfalk {
@@ -22,13 +23,6 @@ void writeAll(Console& console, std::string_view bytes) {
             console.broken = true;
         }
     }
-}
-
-char* copied(char* to, std::string_view bytes) {
-    if (!bytes.empty()) {
-        std::memcpy(to, bytes.data(), bytes.size());
-    }
-    return to + bytes.size();
 }
 
 } // namespace
@@ -56,7 +50,7 @@ void writeConsoleBytes(Console& console, std::string_view bytes) {
     if (console.broken) {
         return;
     }
-    copied(consoleRoom(console, bytes.size()), bytes);
+    copiedTo(consoleRoom(console, bytes.size()), bytes);
     queueConsoleRoom(console, bytes.size());
 }
 
@@ -69,7 +63,7 @@ void writeConsoleLine(Console& console, std::string_view prefix, std::string_vie
         return;
     }
     const std::size_t size = prefix.size() + text.size() + 2;
-    copied(copied(copied(consoleRoom(console, size), prefix), text), "\r\n");
+    copiedTo(copiedTo(copiedTo(consoleRoom(console, size), prefix), text), "\r\n");
     queueConsoleRoom(console, size);
 }
 

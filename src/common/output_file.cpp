@@ -1,5 +1,7 @@
 #include "common/output_file.hpp"
 
+#include "common/text.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -75,6 +77,12 @@ void flushWhenFull(OutputFile& file) {
     }
 }
 
+// Everything in use is whole lines from here on; hands them on once they fill a block.
+void endWholeBytes(OutputFile& file) {
+    file.wholeLength = file.length;
+    flushWhenFull(file);
+}
+
 } // namespace
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
@@ -143,21 +151,12 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
 
 void writeOutputBytes(OutputFile& file, std::string_view bytes) {
     appendToOutputLine(file, bytes);
-    file.wholeLength = file.length;
-    flushWhenFull(file);
+    endWholeBytes(file);
 }
 
 void appendToOutputLine(OutputFile& file, std::string_view bytes) {
-    if (!bytes.empty()) {
-        std::memcpy(roomFor(file, bytes.size()), bytes.data(), bytes.size());
-        file.length += bytes.size();
-    }
-}
-
-void endOutputLine(OutputFile& file) {
-    appendToOutputLine(file, "\r\n");
-    file.wholeLength = file.length;
-    flushWhenFull(file);
+    copiedTo(roomFor(file, bytes.size()), bytes);
+    file.length += bytes.size();
 }
 
 void writeOutputLine(OutputFile& file, std::string_view line) {
@@ -165,20 +164,10 @@ void writeOutputLine(OutputFile& file, std::string_view line) {
 }
 
 void writeOutputLine(OutputFile& file, std::string_view prefix, std::string_view text) {
-    char* o = roomFor(file, prefix.size() + text.size() + 2);
-    if (!prefix.empty()) {
-        std::memcpy(o, prefix.data(), prefix.size());
-        o += prefix.size();
-    }
-    if (!text.empty()) {
-        std::memcpy(o, text.data(), text.size());
-        o += text.size();
-    }
-    o[0] = '\r';
-    o[1] = '\n';
-    file.length += prefix.size() + text.size() + 2;
-    file.wholeLength = file.length;
-    flushWhenFull(file);
+    const std::size_t size = prefix.size() + text.size() + 2;
+    copiedTo(copiedTo(copiedTo(roomFor(file, size), prefix), text), "\r\n");
+    file.length += size;
+    endWholeBytes(file);
 }
 
 void closeOutputFile(OutputFile& file) {

@@ -46,9 +46,6 @@ void writeOutputBytes(OutputFile& file, std::string_view bytes);
 /// Appends bytes to the line being built; they reach the file only with its end.
 void appendToOutputLine(OutputFile& file, std::string_view bytes);
 
-/// Ends the line being built with CR LF; from here on it is a whole line of the file.
-void endOutputLine(OutputFile& file);
-
 /// Appends `line` and CR LF, one whole line.
 void writeOutputLine(OutputFile& file, std::string_view line);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,15 @@ void upperCase(std::string& text);
 /// The letter a to z as A to Z; every other byte unchanged.
 constexpr char upperCaseChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+/// Copies `bytes` to `to`, which has room for them, and returns the end of the copy: for
+/// building a line piece by piece in a store taken for all of it.
+inline char* copiedTo(char* to, std::string_view bytes) {
+    if (!bytes.empty()) {
+        std::memcpy(to, bytes.data(), bytes.size());
+    }
+    return to + bytes.size();
 }
 
 /// A count as bare decimal digits: the system's number text less its sign character.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/charset.hpp"
 #include "common/fatal_error.hpp"
-#include "driver/failure_line.hpp"
 
 #include <string_view>
 #include <sys/types.h>
