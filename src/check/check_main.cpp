@@ -12,9 +12,11 @@
 #include "driver/clock_reading.hpp"
 #include "driver/failure_log.hpp"
 #include "driver/run_schedule.hpp"
+#include "driver/standard_descriptors.hpp"
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -76,6 +78,19 @@ void printError(std::string_view message) {
 int usageError(std::string_view message) {
     printError(std::string(message) + "\nTry 'nordfalk-check --help' for more information.");
     return statusUsage;
+}
+
+// Help and version are the answer the caller asked for: one that cannot be written is a
+// failure, not a silent success.
+int answer(std::string_view text) {
+    Console out;
+    writeConsoleBytes(out, text);
+    flushConsole(out);
+    if (out.broken) {
+        printError(std::string("cannot write to standard output: ") + std::strerror(out.failure));
+        return statusUsage;
+    }
+    return statusClean;
 }
 
 std::string unreadableReason(const FatalError& error) {
@@ -183,6 +198,10 @@ bool pinInstant(CheckOptions& options, std::string_view given) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!fillClosedStandardDescriptors()) {
+        printError("cannot open /dev/null for a closed standard descriptor");
+        return statusUsage;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     // A file size limit shows as a failing write, reported like any other, not as a kill.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -194,16 +213,9 @@ int main(int argc, char** argv) {
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg == "--help") {
-            Console out;
-            writeConsoleBytes(out, helpText);
-            flushConsole(out);
-            return statusClean;
+            return answer(helpText);
         } else if (!optionsEnded && arg == "--version") {
-            Console out;
-            writeConsoleBytes(out,
-                              std::string("nordfalk-check ") + std::string(programVersion) + "\n");
-            flushConsole(out);
-            return statusClean;
+            return answer(std::string("nordfalk-check ") + std::string(programVersion) + "\n");
         } else if (!optionsEnded && arg == "--strict") {
             options.strict = true;
         } else if (!optionsEnded && arg == "--explain") {

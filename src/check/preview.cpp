@@ -115,7 +115,7 @@ int previewRun(const std::string& path, const ClockReading& reading, Console& ou
     ScheduleReader source = openScheduleFile(path);
     PrivateDirectory scratch;
     copySchedule(source, scratch);
-    int status = runAndReport(reading, out, scratch.path);
+    int status = runAndReport(reading, out, scratch.path).status;
     for (const std::string& name : writtenFiles(scratch.path)) {
         showFile(pathInDirectory(scratch.path, name), name, out);
     }

@@ -1,5 +1,6 @@
 #include "common/console.hpp"
 
+#include "common/stop_request.hpp"
 #include "common/text.hpp"
 
 #include <cerrno>
@@ -14,6 +15,12 @@ constexpr std::size_t consoleBlock = std::size_t{64} * 1024;
 void writeAll(Console& console, std::string_view bytes) {
     std::size_t done = 0;
     while (!console.broken && done < bytes.size()) {
+        // Once a stop is asked for, the console is given up: a reader that stopped reading
+        // would keep the next write waiting for ever, and the stop must end the run.
+        if (stopRequest() != 0) {
+            console.broken = true;
+            break;
+        }
         ssize_t n = ::write(console.fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -21,6 +28,7 @@ void writeAll(Console& console, std::string_view bytes) {
             continue;
         } else {
             console.broken = true;
+            console.failure = n < 0 ? errno : ENOSPC;
         }
     }
 }

@@ -14,6 +14,7 @@ struct Console {
                             // that is only ever overwritten
     std::size_t length = 0; // the bytes of `pending` queued
     bool broken = false;    // a write failed; everything after it is dropped
+    int failure = 0;        // the errno of the write that failed, 0 when none did
 };
 
 /// Queues `text` followed by CR LF; hands the queue on once it is large.
@@ -35,7 +36,8 @@ void queueConsoleRoom(Console& console, std::size_t size);
 /// Queues raw bytes, such as the report of a fatal run-time error.
 void writeConsoleBytes(Console& console, std::string_view bytes);
 
-/// Hands everything queued to the descriptor; errors only mark the console broken.
+/// Hands everything queued to the descriptor; errors only mark the console broken. Once a
+/// stop has been asked for, nothing more is handed on.
 void flushConsole(Console& console);
 
 /// Hands the queue and then `bytes` straight to the descriptor, queueing nothing: for the

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nordfalk {
@@ -136,9 +138,12 @@ ErrorCode writeErrorCode(int error) {
 }
 
 OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlace writePlace) {
+    // Opened without emptying it, and emptied only once it is ours: a file that the
+    // mailbox system (flock nordfalk.imp COMMAND) or another run holds is left exactly as
+    // it is, and two runs can never write one file together.
     int fd;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         raiseFatalError(openErrorCode(errno), openPlace);
@@ -146,6 +151,18 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
     OutputFile file;
     file.fd = fd;
     file.writePlace = writePlace;
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        raiseFatalError(openErrorCode(errno), openPlace);
+    }
+    // Only a regular file has a length to empty; a device such as /dev/null has none.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0)) {
+        raiseFatalError(openErrorCode(errno), openPlace);
+    }
     return file;
 }
 

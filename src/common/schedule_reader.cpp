@@ -2,11 +2,13 @@
 
 #include "common/byte_scan.hpp"
 #include "common/fatal_error.hpp"
+#include "common/stop_request.hpp"
 #include "common/text.hpp"
 
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,11 @@ bool fillBlock(ScheduleReader& reader) {
             return false;
         }
         if (errno == EINTR) {
+            // Only a schedule that is a pipe can keep a read waiting; a stop must end the
+            // run even then.
+            if (stopRequest() != 0) {
+                throw RunStopped{stopRequest()};
+            }
             continue;
         }
         ErrorCode code = (errno == EAGAIN || errno == EWOULDBLOCK) ? ErrorCode::accessDenied
@@ -110,12 +117,24 @@ ScheduleReader openScheduleFile(const std::string& path) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == EINTR && stopRequest() != 0) {
+            throw RunStopped{stopRequest()};
+        }
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         raiseFatalError(readOpenErrorCode(errno), FailPlace::scheduleOpen);
     }
     ScheduleReader reader;
     reader.fd = fd;
+    // Runs share the schedule; a program that rewrites it holds it alone (flock -x), and a
+    // run that meets it stops before it reads a line of a half-written schedule.
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_SH | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        raiseFatalError(readOpenErrorCode(errno), FailPlace::scheduleOpen);
+    }
     // Linux opens a directory for reading without complaint and fails only at the first
     // read; a directory of the schedule's name is a refusal of access at opening.
     struct stat status {};

@@ -1,5 +1,7 @@
 #include "driver/failure_line.hpp"
 
+#include "common/stop_request.hpp"
+
 #include <cstdio>
 
 namespace nordfalk {
@@ -74,6 +76,24 @@ FailureLine failureLine(const FatalError& error, Charset charset, bool journal) 
     n = writeStep(error, tail, sizeof tail);
     used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
     used = appendWithin("\n", line.bytes, used, size);
+    line.size = used;
+    return line;
+}
+
+FailureLine stopLine(int signal, std::uint64_t linesHandled, bool journal) {
+    FailureLine line{};
+    const std::size_t size = sizeof line.bytes;
+    std::size_t used = appendWithin(journal ? "<4>nordfalk: stopped by " : "nordfalk: stopped by ",
+                                    line.bytes, 0, size);
+    used = appendWithin(stopSignalName(signal), line.bytes, used, size);
+    char tail[160];
+    int n = linesHandled == 0
+                ? std::snprintf(tail, sizeof tail,
+                                " before the first schedule line; no entry was handled\n")
+                : std::snprintf(tail, sizeof tail,
+                                " after schedule line %llu; the lines after it were not handled\n",
+                                static_cast<unsigned long long>(linesHandled));
+    used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
     line.size = used;
     return line;
 }

@@ -4,6 +4,7 @@
 #include "common/fatal_error.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace nordfalk {
 
@@ -18,5 +19,11 @@ struct FailureLine {
 /// line number in decimal. With `journal`
 /// it starts with "<3>", which the journal takes as error priority.
 FailureLine failureLine(const FatalError& error, Charset charset, bool journal);
+
+/// The line for standard error when a stop signal ended the run between two lines:
+/// "nordfalk: stopped by <SIGNAL> after schedule line <n>; ..." (or "before the first
+/// schedule line") and a LF. With `journal` it starts with "<4>", a warning: a stop is
+/// asked for, not a failure of the run.
+FailureLine stopLine(int signal, std::uint64_t linesHandled, bool journal);
 
 } // namespace nordfalk

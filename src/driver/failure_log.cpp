@@ -37,6 +37,20 @@ bool namesFile(std::string_view journalStream, const FileIdentity& file) {
            inodeEnd == last && device == file.device && inode == file.inode;
 }
 
+void writeLogLine(int fd, const FailureLine& line) {
+    std::size_t done = 0;
+    while (done < line.size) {
+        ssize_t n = ::write(fd, line.bytes + done, line.size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 Charset localeCharset() {
@@ -53,6 +67,7 @@ FailureLog chooseFailureLog(const FileIdentity& out, const FileIdentity& err, in
     if (!err.open) {
         return log;
     }
+    log.stopFd = errFd;
     log.journal = namesFile(journalStream, err);
     if (log.journal || !sameFile(out, err)) {
         log.fd = errFd;
@@ -82,17 +97,14 @@ void writeFailureLine(const FailureLog& log, const FatalError& error) {
         return;
     }
     FailureLine line = failureLine(error, localeCharset(), log.journal);
-    std::size_t done = 0;
-    while (done < line.size) {
-        ssize_t n = ::write(log.fd, line.bytes + done, line.size - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;
-        }
+    writeLogLine(log.fd, line);
+}
+
+void writeStopLine(const FailureLog& log, int signal, std::uint64_t linesHandled) {
+    if (log.stopFd < 0) {
+        return;
     }
+    writeLogLine(log.stopFd, stopLine(signal, linesHandled, log.journal));
 }
 
 } // namespace nordfalk

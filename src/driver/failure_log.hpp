@@ -3,6 +3,7 @@
 #include "common/charset.hpp"
 #include "common/fatal_error.hpp"
 
+#include <cstdint>
 #include <string_view>
 #include <sys/types.h>
 
@@ -12,6 +13,8 @@ namespace nordfalk {
 struct FailureLog {
     int fd = -1;          // -1: nowhere
     bool journal = false; // the descriptor is the journal's stream: lines carry a priority
+    int stopFd = -1;      // where a stop is said: standard error, also when it is the
+                          // console, since nothing on the console says it; -1: nowhere
 };
 
 /// An open file as the system knows it: two descriptors with the same identity are one file.
@@ -42,5 +45,9 @@ Charset localeCharset();
 /// Writes the failure line for `error` to the log, in the character set of the locale the
 /// environment names. Best effort, like the console.
 void writeFailureLine(const FailureLog& log, const FatalError& error);
+
+/// Writes the line that says a stop by `signal` ended the run after `linesHandled`
+/// schedule lines. Best effort.
+void writeStopLine(const FailureLog& log, int signal, std::uint64_t linesHandled);
 
 } // namespace nordfalk

@@ -3,6 +3,7 @@
 #include "calendar/placeholders.hpp"
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
+#include "common/stop_request.hpp"
 #include "common/text.hpp"
 #include "driver/banner.hpp"
 #include "driver/quiet_line.hpp"
@@ -77,17 +78,30 @@ std::string_view cutScheduleLine(ScheduleEntry& entry, std::string_view line) {
     return entry.rest;
 }
 
-void runSchedule(const ClockReading& reading, Console& console, const std::string& directory) {
-    std::uint64_t lineCount = 0;
+RunEnd runSchedule(const ClockReading& reading, Console& console, const std::string& directory) {
+    RunEnd end;
+    std::uint64_t handled = 0; // lines whose entries have written all their lines
     try {
         printBanner(console);
         const ClockSnapshot snapshot = takeClockSnapshot(reading);
         // The schedule is opened first: when it is missing, the import file of the last
         // run must stay exactly as it is.
         ScheduleReader schedule = openScheduleFile(pathInDirectory(directory, scheduleFileName));
+        if (stopRequest() != 0) {
+            // Stopped before the import file was touched: the last run's lines stay.
+            end.stopSignal = stopRequest();
+            return end;
+        }
         OutputFile importFile = openImportFile(directory);
         ScheduleEntry entry;
         for (;;) {
+            // A stop takes effect here, between two lines: every entry handled so far has
+            // all its lines in the files, and none of the next one has been begun.
+            handled = end.lineCount;
+            if (stopRequest() != 0) {
+                end.stopSignal = stopRequest();
+                break;
+            }
             // Most lines of a large schedule do not fire in a given minute, and most of
             // those show it in their first bytes: such a line costs little more than
             // finding its end. A line taken whole from the block is there, so the file has
@@ -95,7 +109,7 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
             std::string_view whole;
             std::string_view rest;
             if (takeWholeLine(schedule, whole)) {
-                ++lineCount;
+                ++end.lineCount;
                 if (isQuietLine(whole, snapshot)) {
                     continue;
                 }
@@ -104,36 +118,45 @@ void runSchedule(const ClockReading& reading, Console& console, const std::strin
                 if (atScheduleEnd(schedule)) {
                     break;
                 }
-                ++lineCount;
+                ++end.lineCount;
                 readScheduleLine(schedule, entry.keyword);
                 cutScheduleLine(entry);
                 rest = entry.rest;
             }
-            handleEntry(entry, rest, lineCount, snapshot, console, importFile, directory);
+            handleEntry(entry, rest, end.lineCount, snapshot, console, importFile, directory);
         }
         closeScheduleFile(schedule);
         closeOutputFile(importFile);
     } catch (FatalError& error) {
-        error.lineNumber = lineCount;
+        error.lineNumber = end.lineCount;
         throw;
+    } catch (const RunStopped& stop) {
+        // The line being read is not handled; the files keep the lines before it.
+        end.stopSignal = stop.signal;
+        end.lineCount = handled;
     } catch (const std::bad_alloc&) {
-        throw FatalError{ErrorCode::outOfStringSpace, FailPlace::memory, lineCount};
+        throw FatalError{ErrorCode::outOfStringSpace, FailPlace::memory, end.lineCount};
     }
+    return end;
 }
 
-int runAndReport(const ClockReading& reading, Console& console, const std::string& directory,
-                 const FailureLog& log) {
-    int status = 0;
+RunExit runAndReport(const ClockReading& reading, Console& console, const std::string& directory,
+                     const FailureLog& log) {
+    RunExit exit;
     try {
-        runSchedule(reading, console, directory);
+        RunEnd end = runSchedule(reading, console, directory);
+        if (end.stopSignal != 0) {
+            writeStopLine(log, end.stopSignal, end.lineCount);
+            exit.signal = end.stopSignal;
+        }
     } catch (const FatalError& error) {
         FatalReport report = fatalReport(error);
         writeConsoleNow(console, std::string_view(report.bytes, report.size));
         writeFailureLine(log, error);
-        status = static_cast<int>(error.code);
+        exit.status = static_cast<int>(error.code);
     }
     flushConsole(console);
-    return status;
+    return exit;
 }
 
 } // namespace nordfalk

@@ -55,7 +55,7 @@ StarvedRun runWithLittleStore(const std::string& schedule, int freedPieces) {
         }
         FailureLog log;
         log.fd = errors.console.fd;
-        ::_exit(runAndReport(reading, captured.console, scratch.path, log));
+        ::_exit(runAndReport(reading, captured.console, scratch.path, log).status);
     }
     StarvedRun run;
     int status = 0;
