@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace nordfalk::testing {
 
@@ -67,6 +70,74 @@ RunResult runProgram(const std::string& program, const std::string& directory,
     }
     result.errors = readBytes(errorsName);
     return result;
+}
+
+StartedProgram startProgram(const std::string& program, const std::string& directory,
+                            const RunOptions& options, int outputFd,
+                            const ScratchDirectory& capture) {
+    StartedProgram started;
+    started.errorsPath = capture.file("errors");
+    const std::string clock = testClockValue(options.time);
+    pid_t child = ::fork();
+    if (child == 0) {
+        int errors = ::open(started.errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int input = ::open("/dev/null", O_RDONLY);
+        if (errors < 0 || input < 0 || ::chdir(directory.c_str()) != 0 || ::dup2(input, 0) < 0 ||
+            ::dup2(outputFd, 1) < 0 || ::dup2(errors, 2) < 0) {
+            ::_exit(127);
+        }
+        // The program starts with the three standard descriptors alone, as under cron.
+        for (int fd = 3; fd < 1024; ++fd) {
+            ::close(fd);
+        }
+        ::setenv("TZ", options.timeZone.c_str(), 1);
+        ::setenv("NORDFALK_TEST_CLOCK", clock.c_str(), 1);
+        ::setenv("LD_PRELOAD", NORDFALK_TEST_CLOCK_LIBRARY, 1);
+        ::setenv("LC_ALL", "C", 1);
+        std::string asan = "verify_asan_link_order=0";
+        if (const char* before = std::getenv("ASAN_OPTIONS"); before != nullptr) {
+            asan = std::string(before) + ":" + asan;
+        }
+        ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        // A stop signal ignored by the test runner must not be ignored by the program.
+        for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+            std::signal(number, SIG_DFL);
+        }
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (child < 0) {
+        ADD_FAILURE() << "cannot start " << program;
+    }
+    started.pid = child;
+    return started;
+}
+
+ProgramEnd waitForProgram(const StartedProgram& started, int seconds) {
+    ProgramEnd end;
+    if (started.pid < 0) {
+        return end;
+    }
+    int status = 0;
+    const std::time_t deadline = std::time(nullptr) + seconds;
+    pid_t done = 0;
+    while ((done = ::waitpid(started.pid, &status, WNOHANG)) == 0) {
+        if (std::time(nullptr) > deadline) {
+            ADD_FAILURE() << "the program did not end within " << seconds << " s";
+            ::kill(started.pid, SIGKILL);
+            ::waitpid(started.pid, &status, 0);
+            return end;
+        }
+        ::usleep(1000);
+    }
+    if (done == started.pid && WIFEXITED(status)) {
+        end.exited = true;
+        end.status = WEXITSTATUS(status);
+    } else if (done == started.pid && WIFSIGNALED(status)) {
+        end.signal = WTERMSIG(status);
+    }
+    end.errors = readBytes(started.errorsPath);
+    return end;
 }
 
 std::string bannerBytes() {

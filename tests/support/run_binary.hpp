@@ -3,6 +3,7 @@
 #include "support/scratch_directory.hpp"
 
 #include <string>
+#include <sys/types.h>
 
 namespace nordfalk::testing {
 
@@ -30,6 +31,32 @@ std::string testClockValue(const std::string& time);
 /// `options.time`, and waits for it.
 RunResult runProgram(const std::string& program, const std::string& directory,
                      const RunOptions& options);
+
+/// A program started by startProgram, not yet waited for.
+struct StartedProgram {
+    pid_t pid = -1;
+    std::string errorsPath; // where its standard error goes
+};
+
+/// Starts `program` in `directory` with the test clock set to `options.time` and
+/// `options.timeZone`, standard output on `outputFd` and standard error into a file of
+/// `capture`, and returns at once: for a test that signals a run while it works. The pid
+/// is the program's own.
+StartedProgram startProgram(const std::string& program, const std::string& directory,
+                            const RunOptions& options, int outputFd,
+                            const ScratchDirectory& capture);
+
+/// How a started program ended.
+struct ProgramEnd {
+    bool exited = false; // ended by exit, with `status`
+    int status = -1;
+    int signal = 0;     // ended by this signal
+    std::string errors; // every byte of its standard error
+};
+
+/// Waits for a started program, at most `seconds`; kills it and fails the test when it
+/// has not ended by then.
+ProgramEnd waitForProgram(const StartedProgram& started, int seconds);
 
 /// The banner every run prints first.
 std::string bannerBytes();
