@@ -3,8 +3,9 @@
 # in three mailbox directories: a good one, whose nordfalk.imp must hold the entries of the
 # minute the run was started in and whose run mails nothing; one whose nordfalk.imp belongs
 # to root (the run, as the account, fails with 75); one without nordfalk.cfg (53); one
-# whose lock another run still holds. cron mails the account what a job writes: exactly the
-# one line of each failed or skipped run.
+# whose nordfalk.imp the mailbox system holds with flock while it reads it (70, and the
+# file stays as it is). cron mails the account what a job writes: exactly the one line of
+# each failed run.
 # Needs root, Debian's cron with a mail transport (exim4, which delivers into
 # /var/mail/ACCOUNT) and the installed package; waits for at most two minute boundaries and
 # leaves nothing behind.
@@ -42,6 +43,7 @@ rm -f "$mailbox"
 printf 'BAKE#XX:XX#Es ist %%T Uhr\r\n' > "$base/good/nordfalk.cfg"
 cp "$base/good/nordfalk.cfg" "$base/rootowned/nordfalk.cfg"
 cp "$base/good/nordfalk.cfg" "$base/busy/nordfalk.cfg"
+printf 'beacon still being read\r\n' > "$base/busy/nordfalk.imp"
 chown -R "$account:" "$base/good" "$base/rootowned" "$base/missing" "$base/busy"
 # The import file of a run once started as root in that directory.
 printf 'beacon left by root\r\n' > "$base/rootowned/nordfalk.imp"
@@ -60,8 +62,9 @@ job=$(grep -v '^#' "$example" | grep ' mailbox cd /var/lib/mailbox ')
 chmod 644 "$entry"
 cat "$entry"
 
-# A run that hangs on, as seen by the next start: it holds the lock.
-sh -c 'exec 9>"$1" && flock 9 && exec sleep 300' sh "$base/busy/nordfalk.lock" &
+# The mailbox system at work on the import file, as the README tells it to keep runs off.
+# (flock on a descriptor of this shell, so that killing it ends the lock too.)
+sh -c 'exec 9>>"$1" && flock 9 && exec sleep 300' sh "$base/busy/nordfalk.imp" &
 holder=$!
 cron -f &
 cron_pid=$!
@@ -117,8 +120,8 @@ expect_mail() { # DIRECTORY LINE
 }
 expect_mail rootowned "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) before the first schedule line: creating nordfalk.imp"
 expect_mail missing "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening nordfalk.cfg"
-expect_mail busy "nordfalk: the last run still holds nordfalk.lock in $base/busy; this minute was skipped"
-[ ! -e "$base/busy/nordfalk.imp" ] || { echo "busy: a run despite the lock"; status=1; }
+expect_mail busy "nordfalk: Zugriff nicht gestattet (error 70) before the first schedule line: creating nordfalk.imp"
+printf 'beacon still being read\r\n' | cmp - "$base/busy/nordfalk.imp" || { echo "busy: a run despite the lock"; status=1; }
 if [ -n "$(ls "$base/mail")" ]; then
     echo "more mail than the failures:"
     cat "$base"/mail/*
