@@ -50,6 +50,12 @@ void handleEntry(ScheduleEntry& entry, std::string_view rest, std::uint64_t line
     }
 }
 
+// Whether a stop signal has asked the run to stop; notes which one in `end`.
+bool stopAsked(RunEnd& end) {
+    end.stopSignal = stopRequest();
+    return end.stopSignal != 0;
+}
+
 } // namespace
 
 Keyword keywordOf(std::string_view keyword) {
@@ -87,21 +93,16 @@ RunEnd runSchedule(const ClockReading& reading, Console& console, const std::str
         // The schedule is opened first: when it is missing, the import file of the last
         // run must stay exactly as it is.
         ScheduleReader schedule = openScheduleFile(pathInDirectory(directory, scheduleFileName));
-        if (stopRequest() != 0) {
-            // Stopped before the import file was touched: the last run's lines stay.
-            end.stopSignal = stopRequest();
-            return end;
+        if (stopAsked(end)) {
+            return end; // before the import file is touched: the last run's lines stay
         }
         OutputFile importFile = openImportFile(directory);
         ScheduleEntry entry;
         for (;;) {
-            // A stop takes effect here, between two lines: every entry handled so far has
-            // all its lines in the files, and none of the next one has been begun.
+            // A stop takes effect between two lines, once there is a next one: every entry
+            // handled so far has all its lines in the files, and none of the next one has
+            // been begun. A run that has handled its last line is whole, stop or not.
             handled = end.lineCount;
-            if (stopRequest() != 0) {
-                end.stopSignal = stopRequest();
-                break;
-            }
             // Most lines of a large schedule do not fire in a given minute, and most of
             // those show it in their first bytes: such a line costs little more than
             // finding its end. A line taken whole from the block is there, so the file has
@@ -109,6 +110,9 @@ RunEnd runSchedule(const ClockReading& reading, Console& console, const std::str
             std::string_view whole;
             std::string_view rest;
             if (takeWholeLine(schedule, whole)) {
+                if (stopAsked(end)) {
+                    break;
+                }
                 ++end.lineCount;
                 if (isQuietLine(whole, snapshot)) {
                     continue;
@@ -116,6 +120,9 @@ RunEnd runSchedule(const ClockReading& reading, Console& console, const std::str
                 rest = cutScheduleLine(entry, whole);
             } else {
                 if (atScheduleEnd(schedule)) {
+                    break;
+                }
+                if (stopAsked(end)) {
                     break;
                 }
                 ++end.lineCount;
