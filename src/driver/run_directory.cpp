@@ -77,13 +77,18 @@ RunRefusal judgeCurrentDirectory() {
     directory.path = path;
     directory.owner = status.st_uid;
     directory.mode = status.st_mode;
+    RunRefusal verdict = judgeRunDirectory(user, directory);
+    // The owner's name is looked up only for the message: a run as root in its own
+    // directory does not pay for reading the account list.
     struct passwd entry {};
     struct passwd* found = nullptr;
     char names[1024];
-    if (::getpwuid_r(status.st_uid, &entry, names, sizeof names, &found) == 0 && found != nullptr) {
+    if (verdict.size > 0 && ::getpwuid_r(status.st_uid, &entry, names, sizeof names, &found) == 0 &&
+        found != nullptr) {
         directory.ownerName = entry.pw_name;
+        verdict = judgeRunDirectory(user, directory);
     }
-    return judgeRunDirectory(user, directory);
+    return verdict;
 }
 
 } // namespace nordfalk

@@ -86,7 +86,7 @@ std::string_view cutScheduleLine(ScheduleEntry& entry, std::string_view line) {
 
 RunEnd runSchedule(const ClockReading& reading, Console& console, const std::string& directory) {
     RunEnd end;
-    std::uint64_t handled = 0; // lines whose entries have written all their lines
+    std::uint64_t handled = 0; // lines handled whole before the line being read
     try {
         printBanner(console);
         const ClockSnapshot snapshot = takeClockSnapshot(reading);
@@ -99,26 +99,29 @@ RunEnd runSchedule(const ClockReading& reading, Console& console, const std::str
         OutputFile importFile = openImportFile(directory);
         ScheduleEntry entry;
         for (;;) {
-            // A stop takes effect between two lines, once there is a next one: every entry
-            // handled so far has all its lines in the files, and none of the next one has
-            // been begun. A run that has handled its last line is whole, stop or not.
-            handled = end.lineCount;
             // Most lines of a large schedule do not fire in a given minute, and most of
             // those show it in their first bytes: such a line costs little more than
             // finding its end. A line taken whole from the block is there, so the file has
             // not ended before it; the end is looked for only when no line could be taken.
+            //
+            // A stop takes effect before a line that is more than quiet: every entry
+            // handled so far has all its lines in the files, none of the next one has been
+            // begun, and a quiet line would have written nothing anyway. A run that has
+            // handled its last line is whole, stop or not.
             std::string_view whole;
             std::string_view rest;
             if (takeWholeLine(schedule, whole)) {
+                if (isQuietLine(whole, snapshot)) {
+                    ++end.lineCount;
+                    continue;
+                }
                 if (stopAsked(end)) {
                     break;
                 }
                 ++end.lineCount;
-                if (isQuietLine(whole, snapshot)) {
-                    continue;
-                }
                 rest = cutScheduleLine(entry, whole);
             } else {
+                handled = end.lineCount; // only this branch reads, and a read can be stopped
                 if (atScheduleEnd(schedule)) {
                     break;
                 }
