@@ -158,9 +158,12 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
     if (locked != 0) {
         raiseFatalError(openErrorCode(errno), openPlace);
     }
-    // Only a regular file has a length to empty; a device such as /dev/null has none.
+    // Only a regular file that holds something is emptied: a device such as /dev/null has
+    // no length, and a file just made is empty already. Truncating that one too would cost
+    // more than the call: ext4 writes out a file emptied by truncation when it is closed.
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0)) {
+    if (::fstat(fd, &status) != 0 ||
+        (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
         raiseFatalError(openErrorCode(errno), openPlace);
     }
     return file;
