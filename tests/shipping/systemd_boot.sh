@@ -3,18 +3,21 @@
 # copy of this machine's root (a tmpfs overlay), the package is installed there, the
 # README's steps for the timer are followed word for word, and several instances run across
 # two real minute boundaries:
-#   good     /var/lib/mailbox, exactly as the README has it, with a schedule of the test's
-#   home     /home/bbs, /home a mount of its own, the account bbs by the README's drop-in
-#   missing  no nordfalk.cfg: the unit fails with 53, the failure line in the journal
-#   rootowned a nordfalk.imp left by root: 75, the file untouched
-# Then every promise of the README's table of where the console lines and the failures go
-# is checked with systemctl, journalctl and the files byte for byte, the expected lines
-# built from the minute each unit really ran.
-# Two controls must fail the same checks, and the test fails unless they do: the /home
-# instance with ProtectHome=yes added by a drop-in, and the missing schedule with its
-# standard error dropped.
-# Needs root, systemd-nspawn (systemd-container), overlayfs and nsenter; takes about two
-# minutes and removes everything it made, also when a check fails.
+#   /var/lib/mailbox    exactly as the README has it, with a schedule of the test's
+#   /home/bbs           /home a mount of its own, the account bbs by the README's drop-in
+#   /var/lib/nfmissing  no nordfalk.cfg: the unit fails with 53, the line in the journal
+#   /var/lib/nfjournal  the same with the console lines kept (StandardOutput=journal)
+#   /var/lib/nfrootowned a nordfalk.imp left by root: 75, the file untouched
+#   /var/lib/nflocked   nordfalk.imp held with flock: 70, the file untouched
+# Every promise of the README's table of where the console lines and the failures go is
+# checked with systemctl, journalctl and the files byte for byte, the expected lines built
+# from the minute each unit really ran. Then a run over a large schedule is stopped with
+# systemctl stop: it ends by SIGTERM and leaves whole lines only.
+# Two controls must fail the same checks, and the test fails unless they do: a /home
+# instance with ProtectHome=yes added by a drop-in, and a missing schedule with standard
+# error dropped.
+# Needs root, systemd-nspawn (systemd-container), overlayfs, nsenter and flock; takes about
+# two minutes and removes everything it made, also when a check fails.
 #   systemd_boot.sh DEB AUTHOR_ADDRESS
 set -eu
 deb=$1 address=$2
@@ -27,12 +30,17 @@ name=nordfalk-ci-$$
 base=$(mktemp -d /tmp/nordfalk-boot.XXXXXX)
 root=$base/root
 nspawn=
+init=
 nspawn_dir_was_there=
 [ ! -d /run/systemd/nspawn ] || nspawn_dir_was_there=yes
 cleanup() {
     status=$?
     if [ -n "$nspawn" ] && kill -0 "$nspawn" 2>/dev/null; then
-        inside systemctl poweroff --no-block >/dev/null 2>&1 || true
+        if [ -n "$init" ]; then
+            nsenter -t "$init" -m -u -i -n -p -C -- systemctl poweroff --no-block >/dev/null 2>&1 || true
+        else
+            kill -TERM "$nspawn" 2>/dev/null || true # nspawn shuts the container down
+        fi
         n=0
         while kill -0 "$nspawn" 2>/dev/null && [ $n -lt 30 ]; do
             sleep 1
@@ -83,15 +91,15 @@ systemd-nspawn --directory="$root" --boot --register=no --keep-unit --private-ne
 nspawn=$!
 # Process 1 of the container is the child of nspawn once it has become systemd; systemd
 # answers once it is through its start.
-init=
 n=0
 while [ $n -lt 300 ]; do
     kill -0 "$nspawn" 2>/dev/null || { echo "systemd-nspawn ended:"; cat "$base/console"; exit 1; }
-    child=$(grep -l "^PPid:[[:space:]]*$nspawn\$" /proc/[0-9]*/status 2>/dev/null | head -n 1 | cut -d/ -f3)
+    child=$(grep -l "^PPid:[[:space:]]*$nspawn\$" /proc/[0-9]*/status 2>/dev/null | head -n 1 |
+        cut -d/ -f3)
     if [ -n "$child" ] && [ "$(cat "/proc/$child/comm" 2>/dev/null)" = systemd ]; then
         init=$child
-        state=$(nsenter -t "$init" -m -u -i -n -p -C -- systemctl is-system-running --wait 2>/dev/null) \
-            || true
+        state=$(nsenter -t "$init" -m -u -i -n -p -C -- systemctl is-system-running --wait \
+            2>/dev/null) || true
         [ "$state" = offline ] || [ -z "$state" ] || break
     fi
     sleep 0.1
@@ -191,6 +199,12 @@ run_inside "rm /var/lib/nfquiet/nordfalk.cfg"
 edit_unit "$(unit_of /var/lib/nfquiet).service" "[Service]
 StandardError=null"
 
+# journal: no schedule, and the console lines kept in the journal by the README's drop-in.
+run_inside "$(steps_for /var/lib/nfjournal mailbox no "$step1")"
+run_inside "rm /var/lib/nfjournal/nordfalk.cfg"
+edit_unit "$(unit_of /var/lib/nfjournal).service" "[Service]
+StandardOutput=journal"
+
 # rootowned: the import file of a run once started as root there.
 run_inside "$(steps_for /var/lib/nfrootowned mailbox no "$step1")"
 install_schedule /var/lib/nfrootowned mailbox
@@ -198,7 +212,30 @@ printf 'beacon left by root\r\n' >"$base/left-by-root"
 cp "$base/left-by-root" "$root$ci/left-by-root"
 run_inside "install -o root -g root -m 644 $ci/left-by-root /var/lib/nfrootowned/nordfalk.imp"
 
-dirs="/var/lib/mailbox /home/bbs /home/control /var/lib/nfmissing /var/lib/nfquiet /var/lib/nfrootowned"
+# locked: the mailbox system holds the import file (flock nordfalk.imp COMMAND) for as
+# long as the test runs.
+run_inside "$(steps_for /var/lib/nflocked mailbox no "$step1")"
+install_schedule /var/lib/nflocked mailbox
+printf 'beacon from the last run\r\n' >"$base/last-run"
+cp "$base/last-run" "$root$ci/last-run"
+run_inside "install -o mailbox -g mailbox -m 644 $ci/last-run /var/lib/nflocked/nordfalk.imp"
+run_inside "systemd-run --quiet --unit=nordfalk-ci-holder flock /var/lib/nflocked/nordfalk.imp sleep 600"
+n=0
+until inside flock -n -E 99 /var/lib/nflocked/nordfalk.imp true >/dev/null 2>&1; [ $? = 99 ]; do
+    n=$((n + 1))
+    [ $n -lt 50 ] || { echo "flock does not hold /var/lib/nflocked/nordfalk.imp"; exit 1; }
+    sleep 0.1
+done
+
+# big: a schedule of many firing lines, started by hand and stopped while it runs.
+big_lines=4000000
+run_inside "$(steps_for /var/lib/nfbig mailbox no "$step1")"
+awk -v n=$big_lines 'BEGIN { for (i = 1; i <= n; i++) printf "EXEC#XX:XX#purge %07d\r\n", i }' \
+    >"$root$ci/big.cfg"
+run_inside "install -o mailbox -g mailbox -m 644 $ci/big.cfg /var/lib/nfbig/nordfalk.cfg"
+
+dirs="/var/lib/mailbox /home/bbs /home/control /var/lib/nfmissing /var/lib/nfquiet /var/lib/nfjournal
+/var/lib/nfrootowned /var/lib/nflocked"
 for dir in $dirs; do
     run_inside "$(steps_for "$dir" mailbox no "$step3")"
 done
@@ -206,14 +243,15 @@ inside systemctl list-timers --no-pager 'nordfalk@*'
 
 # The failure lines the README promises, built from its tables of codes and steps.
 readme_row() { # FIRST-CELL: the second cell of the README's table row that starts so
-    awk -F'|' -v key="$1" '{ k = $2; gsub(/^ +| +$/, "", k) } k == key { v = $3; gsub(/^ +| +$|`/, "", v); print v; exit }' \
-        "$src/README.md"
+    awk -F'|' -v key="$1" '{ k = $2; gsub(/^ +| +$/, "", k) }
+        k == key { v = $3; gsub(/^ +| +$|`/, "", v); print v; exit }' "$src/README.md"
 }
 failure_line() { # CODE STEP
     echo "nordfalk: $(readme_row "$1") (error $1) before the first schedule line: $(readme_row "$2")"
 }
 missing_line=$(failure_line 53 0101)
 rootowned_line=$(failure_line 75 0401)
+locked_line=$(failure_line 70 0401)
 grep -qxF "$missing_line" "$src/README.md" \
     || { echo "the README's tables give \"$missing_line\", which its example does not show"; exit 1; }
 
@@ -259,9 +297,15 @@ ran_at() { # UNIT BOUNDARY
 # What systemd logged for UNIT: its own lines, RUNS starts finished, and nothing from the
 # program itself unless LINE is given, which it then logged once a run at error priority.
 journal_holds() { # UNIT RUNS [LINE]
-    done_jobs=$(inside journalctl -q -u "$1.service" _PID=1 JOB_TYPE=start JOB_RESULT=done -o cat | wc -l)
-    errors=$(inside journalctl -q -p err -u "$1.service" _COMM=nordfalk -o cat)
-    every=$(inside journalctl -q -u "$1.service" _COMM=nordfalk -o cat)
+    done_jobs=$(inside journalctl -q -u "$1.service" _PID=1 JOB_TYPE=start JOB_RESULT=done -o cat |
+        wc -l)
+    errors=$(inside journalctl -q -p err -u "$1.service" -t nordfalk -o cat)
+    every=$(inside journalctl -q -u "$1.service" -t nordfalk -o cat)
+    with_comm=$(inside journalctl -q -u "$1.service" _COMM=nordfalk -o cat | wc -l)
+    # The program's lines are told by their identifier (SyslogIdentifier=nordfalk): _COMM is
+    # missing from the lines of a run that had ended before the journal read them.
+    [ "$with_comm" = "$(printf '%s' "$every" | grep -c '')" ] \
+        || echo "  note: of these lines only $with_comm carry _COMM=nordfalk"
     if [ $# -lt 3 ]; then
         [ "$done_jobs" = "$2" ] && pass "the journal holds systemd's $2 finished starts" \
             || fail "the journal holds $done_jobs finished starts, not $2"
@@ -329,6 +373,38 @@ check_failed() { # DIRECTORY BOUNDARY RUNS CODE LINE
     [ "$state" = failed ] && pass "failed" || fail "the unit is $state, not failed"
     journal_holds "$unit" "$3" "$5"
 }
+# A failed run whose console lines the journal keeps: the banner and the report as plain
+# lines, then the failure line, the one line at error priority.
+check_console_kept() { # DIRECTORY BOUNDARY RUNS
+    unit=$(unit_of "$1")
+    echo "$unit (StandardOutput=journal)"
+    ran_at "$unit" "$2"
+    status=$(show "$unit" ExecMainStatus)
+    [ "$status" = 53 ] && pass "exit status 53" || fail "exit status $status, not 53"
+    state=$(inside systemctl is-failed "$unit.service" || true)
+    [ "$state" = failed ] && pass "failed" || fail "the unit is $state, not failed"
+    errors=$(inside journalctl -q -p err -u "$unit.service" -t nordfalk -o cat)
+    lines=$(inside journalctl -q -u "$unit.service" -t nordfalk -o cat | tr -d '\r' | grep -v '^$' || true)
+    expected_errors= expected_lines=
+    n=0
+    while [ $n -lt "$3" ]; do
+        expected_errors="$expected_errors$missing_line
+"
+        expected_lines="${expected_lines}NordFalk V$version von $address
+$(readme_row 53) in Modul NORDFALK an Adresse 0000:0101
+$missing_line
+"
+        n=$((n + 1))
+    done
+    [ "$errors" = "${expected_errors%?}" ] && pass "at error priority the failure line alone, once a run" \
+        || fail "at error priority: \"$errors\""
+    if [ "$lines" = "${expected_lines%?}" ]; then
+        pass "the banner, the report, then the failure line, once a run"
+    else
+        fail "the program's lines in the journal:"
+        printf '%s\n' "$lines"
+    fi
+}
 # A control that must fail: CHECK with its arguments must report a failure.
 control() { # CHECK ARGUMENTS...
     before=$failed
@@ -358,7 +434,10 @@ wait_for_runs() { # BOUNDARY
             fi
         done
         [ -n "$late" ] || return 0
-        [ "$(date +%s)" -lt $until_time ] || { echo "$late did not run after $(date -u -d "@$1" +%H:%M:%S)"; return 0; }
+        if [ "$(date +%s)" -ge $until_time ]; then
+            echo "$late did not run after $(date -u -d "@$1" +%H:%M:%S)"
+            return 0
+        fi
         sleep 1
     done
 }
@@ -370,16 +449,22 @@ check_all() { # BOUNDARY RUNS
     check_failed /var/lib/nfmissing "$1" "$2" 53 "$missing_line"
     only_files /var/lib/nfmissing ""
     control check_failed /var/lib/nfquiet "$1" "$2" 53 "$missing_line"
+    check_console_kept /var/lib/nfjournal "$1" "$2"
     check_failed /var/lib/nfrootowned "$1" "$2" 75 "$rootowned_line"
     same_file /var/lib/nfrootowned nordfalk.imp "$base/left-by-root"
     got=$(inside stat -c %U /var/lib/nfrootowned/nordfalk.imp)
     [ "$got" = root ] && pass "nordfalk.imp still belongs to root" || fail "nordfalk.imp belongs to $got"
     only_files /var/lib/nfrootowned "nordfalk.cfg nordfalk.imp"
+    check_failed /var/lib/nflocked "$1" "$2" 70 "$locked_line"
+    same_file /var/lib/nflocked nordfalk.imp "$base/last-run"
+    owner_mode /var/lib/nflocked nordfalk.imp mailbox
+    only_files /var/lib/nflocked "nordfalk.cfg nordfalk.imp"
     echo "systemctl --failed"
     listed=$(inside systemctl list-units --failed --plain --no-legend --no-pager 'nordfalk@*' | cut -d' ' -f1 |
         sort | tr '\n' ' ')
     expected=
-    for dir in /home/control /var/lib/nfmissing /var/lib/nfquiet /var/lib/nfrootowned; do
+    for dir in /home/control /var/lib/nfmissing /var/lib/nfquiet /var/lib/nfjournal /var/lib/nfrootowned \
+        /var/lib/nflocked; do
         expected="$expected$(unit_of "$dir").service
 "
     done
@@ -400,10 +485,60 @@ wait_for_runs $second
 inside systemctl stop 'nordfalk@*.timer'
 check_all $second 2
 
+echo "== systemctl stop while a run works through $big_lines firing lines"
+big=$(unit_of /var/lib/nfbig)
+inside systemctl start --no-block "$big.service"
+# Stop it once the import file has its first block.
+n=0
+while [ ! -s "$root/var/lib/nfbig/nordfalk.imp" ] && [ $n -lt 300 ]; do
+    sleep 0.01
+    n=$((n + 1))
+done
+inside systemctl stop "$big.service"
+echo "$big"
+code=$(show "$big" ExecMainCode)
+status=$(show "$big" ExecMainStatus)
+# 2 is a process killed by a signal, 15 SIGTERM.
+[ "$code/$status" = 2/15 ] && pass "the run ended by SIGTERM" \
+    || fail "the run ended with code $code, status $status, not by SIGTERM (2/15)"
+# A oneshot service ended by a signal has failed, also when systemctl stop sent it: the
+# minute's work was cut short, and systemctl --failed shows it.
+state=$(inside systemctl is-failed "$big.service" || true)
+result=$(show "$big" Result)
+[ "$state/$result" = failed/signal ] && pass "the unit failed with result signal" \
+    || fail "the unit is $state with result $result, not failed with result signal"
+warning=$(inside journalctl -q -u "$big.service" -t nordfalk PRIORITY=4 -o cat)
+handled=$(printf '%s\n' "$warning" |
+    sed -n 's/^nordfalk: stopped by SIGTERM after schedule line \([0-9][0-9]*\); the lines after it were not handled$/\1/p')
+if [ -n "$handled" ] && [ "$(printf '%s\n' "$warning" | wc -l)" = 1 ]; then
+    pass "the journal holds at warning priority: $warning"
+else
+    fail "the journal holds at warning priority \"$warning\", not the one line of a stop"
+fi
+every=$(inside journalctl -q -u "$big.service" -t nordfalk -o cat)
+[ "$every" = "$warning" ] && pass "and nothing else of the program" || fail "the program logged besides: $every"
+# Every line whole and in order, one for each schedule line the run says it handled.
+inside cat /var/lib/nfbig/nordfalk.imp >"$base/actual"
+whole=$(awk -v handled="${handled:-0}" '
+    $0 != sprintf("purge %07d\r", NR) { print "line " NR " is \"" $0 "\""; exit }
+    END { if (NR != handled) print NR " lines, not " handled }' "$base/actual")
+[ "$(tail -c 2 "$base/actual" | od -An -c | tr -d ' ')" = '\r\n' ] \
+    || whole="${whole:-the file} ends in a torn line"
+if [ -z "$whole" ] && [ "${handled:-0}" -gt 0 ] && [ "$handled" -lt $big_lines ]; then
+    pass "nordfalk.imp holds exactly the $handled whole lines of the lines handled, of $big_lines"
+elif [ -z "$whole" ]; then
+    fail "the stop came after ${handled:-no} lines of $big_lines: not in the middle of the run"
+else
+    fail "nordfalk.imp: $whole"
+fi
+only_files /var/lib/nfbig "nordfalk.cfg nordfalk.imp"
+
 echo "== the live sandbox of the service"
-score=$(inside systemd-analyze security "$(unit_of /var/lib/mailbox).service" | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p')
+score=$(inside systemd-analyze security "$(unit_of /var/lib/mailbox).service" |
+    sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p')
 promised=$(sed -n 's/.*`systemd-analyze security` rates it \([0-9.]*\)).*/\1/p' "$src/README.md")
-[ -n "$score" ] && [ "$score" = "$promised" ] && pass "systemd-analyze security rates it $score, as the README says" \
+[ -n "$score" ] && [ "$score" = "$promised" ] \
+    && pass "systemd-analyze security rates it $score, as the README says" \
     || fail "systemd-analyze security rates it ${score:-nothing}, the README says ${promised:-nothing}"
 
 if [ $failed != 0 ]; then
