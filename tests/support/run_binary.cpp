@@ -77,6 +77,9 @@ StartedProgram startProgram(const std::string& program, const std::string& direc
                             const ScratchDirectory& capture) {
     StartedProgram started;
     started.errorsPath = capture.file("errors");
+    // Emptied here, not in the child: a child that a signal ends before it gets that far
+    // must not leave the last program's errors behind as its own.
+    writeBytes(started.errorsPath, "");
     const std::string clock = testClockValue(options.time);
     pid_t child = ::fork();
     if (child == 0) {
