@@ -92,7 +92,7 @@ std::string textPart(const ExplainState& state, std::string_view text) {
     return "; text \"" + shownText(text, state.charset) + "\"";
 }
 
-std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, Keyword keyword,
+std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, const Keyword& keyword,
                          std::uint64_t line, std::int64_t reference) {
     if (!state.everyRunStops.empty()) {
         return "never reached: every run stops " + state.everyRunStops;
@@ -132,7 +132,7 @@ std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, Keywor
     }
     std::string explained = slotInWords(slot) + "; next " + next->shown + " (" +
                             distance(next->start - reference) + ")";
-    AlwaysTooLong tooLong = alwaysTooLong(text, keyword, entry.entryNumber, state.shortest);
+    AlwaysTooLong tooLong = alwaysTooLong(text, keyword.writes, entry.entryNumber, state.shortest);
     if (tooLong.expandedText || tooLong.exportField != 0) {
         explained += ": a run stops here with error 5 whenever the entry fires";
         std::vector<UpcomingMinute*> fires;
@@ -174,12 +174,12 @@ void explainSchedule(const std::string& path, std::int64_t reference, Charset ch
         }
         entry.entryNumber = digitText(lineCount);
         cutScheduleLine(entry);
-        Keyword keyword = keywordOf(entry.keyword);
-        if (keyword == Keyword::none) {
+        const Keyword* keyword = keywordOf(entry.keyword);
+        if (keyword == nullptr) {
             continue;
         }
         writeConsoleBytes(out, line + entry.keyword + " " +
-                                   explainEntry(state, entry, keyword, lineCount, reference) +
+                                   explainEntry(state, entry, *keyword, lineCount, reference) +
                                    "\n");
     }
 }

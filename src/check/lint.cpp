@@ -69,9 +69,9 @@ std::string_view meantKeyword(const std::string& word) {
     std::string_view trimmed = first == std::string::npos
                                    ? std::string_view()
                                    : std::string_view(word).substr(first, last - first + 1);
-    for (std::string_view keyword : keywordNames) {
-        if (trimmed == keyword || oneSlipAway(trimmed, keyword)) {
-            return keyword;
+    for (const Keyword& keyword : keywords) {
+        if (trimmed == keyword.name || oneSlipAway(trimmed, keyword.name)) {
+            return keyword.name;
         }
     }
     return {};
@@ -148,18 +148,19 @@ void lintUtf8(Diagnostics& diagnostics, std::uint64_t line, std::size_t column,
 }
 
 void lintLength(Diagnostics& diagnostics, const LintState& state, std::uint64_t line,
-                std::size_t column, const ScheduleEntry& entry, Keyword keyword,
+                std::size_t column, const ScheduleEntry& entry, const Keyword& keyword,
                 std::string_view text) {
-    AlwaysTooLong tooLong = alwaysTooLong(text, keyword, entry.entryNumber, state.shortest);
+    AlwaysTooLong tooLong = alwaysTooLong(text, keyword.writes, entry.entryNumber, state.shortest);
     if (tooLong.expandedText) {
         report(diagnostics, line, column, Severity::error,
                "text always expands past " + digitText(expandedTextLimit) + " characters" +
                    std::string(stopsWhenFired));
     } else if (tooLong.exportField != 0) {
         report(diagnostics, line, column, Severity::error,
-               "SEND field " + digitText(tooLong.exportField) + " always gives an export line of " +
-                   digitText(tooLong.exportLineLength) + " characters or more, past " +
-                   digitText(textLimit) + std::string(stopsWhenFired));
+               std::string(keyword.name) + " field " + digitText(tooLong.exportField) +
+                   " always gives an export line of " + digitText(tooLong.exportLineLength) +
+                   " characters or more, past " + digitText(textLimit) +
+                   std::string(stopsWhenFired));
     }
 }
 
@@ -178,7 +179,7 @@ std::size_t fieldCount(const std::string& text) {
 }
 
 void lintEntry(Diagnostics& diagnostics, LintState& state, std::uint64_t line,
-               const ScheduleEntry& entry, Keyword keyword) {
+               const ScheduleEntry& entry, const Keyword& keyword) {
     const std::size_t slotColumn = entry.keyword.size() + 2;
     if (entry.rest.size() < timeSlotLength) {
         report(diagnostics, line, slotColumn, Severity::error,
@@ -202,11 +203,12 @@ void lintEntry(Diagnostics& diagnostics, LintState& state, std::uint64_t line,
     lintLength(diagnostics, state, line, textColumn, entry, keyword, text);
     lintPlaceholders(diagnostics, line, textColumn, text);
     lintUtf8(diagnostics, line, textColumn, text);
-    if (keyword == Keyword::send) {
+    if (keyword.writes == EntryWrites::message) {
         std::size_t fields = fieldCount(text);
         if (fields < 3) {
             report(diagnostics, line, textColumn, Severity::note,
-                   "the SEND text has " + digitText(fields) + (fields == 1 ? " field" : " fields") +
+                   "the " + std::string(keyword.name) + " text has " + digitText(fields) +
+                       (fields == 1 ? " field" : " fields") +
                        " of recipient#lifetime#title: the missing ones stay empty");
         }
     }
@@ -245,9 +247,8 @@ void lintSchedule(const std::string& path, Diagnostics& diagnostics) {
         }
         entry.entryNumber = digitText(lineCount);
         cutScheduleLine(entry);
-        Keyword keyword = keywordOf(entry.keyword);
-        if (keyword != Keyword::none) {
-            lintEntry(diagnostics, state, lineCount, entry, keyword);
+        if (const Keyword* keyword = keywordOf(entry.keyword); keyword != nullptr) {
+            lintEntry(diagnostics, state, lineCount, entry, *keyword);
             continue;
         }
         bool slotShaped = entry.rest.size() >= 3 && entry.rest[2] == ':';

@@ -48,8 +48,8 @@ ClockSnapshot shortestValuesSnapshot() {
     }
 }
 
-AlwaysTooLong alwaysTooLong(std::string_view text, Keyword keyword, const std::string& entryNumber,
-                            const ClockSnapshot& shortest) {
+AlwaysTooLong alwaysTooLong(std::string_view text, EntryWrites writes,
+                            const std::string& entryNumber, const ClockSnapshot& shortest) {
     AlwaysTooLong result;
     Console nowhere;
     nowhere.broken = true; // the checker shows no "Decoded line: "
@@ -63,7 +63,7 @@ AlwaysTooLong alwaysTooLong(std::string_view text, Keyword keyword, const std::s
         result.expandedText = true;
         return result;
     }
-    if (keyword != Keyword::send) {
+    if (writes != EntryWrites::message) {
         return result; // its one command line is at most a prefix longer than the text
     }
     const std::size_t prefix = exportLine(entryNumber, "").size();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/clock_snapshot.hpp"
-#include "driver/run_schedule.hpp"
+#include "schedule/keywords.hpp"
 
 #include <string>
 #include <string_view>
@@ -21,9 +21,9 @@ struct AlwaysTooLong {
     std::size_t exportLineLength = 0; // a text, and the shortest that line ever gets
 };
 
-/// Expands `text` with `shortest`, as a run does, and for SEND splits it into its fields
+/// Expands `text` with `shortest`, as a run does, and for a message splits it into its fields
 /// as message assembly does.
-AlwaysTooLong alwaysTooLong(std::string_view text, Keyword keyword, const std::string& entryNumber,
-                            const ClockSnapshot& shortest);
+AlwaysTooLong alwaysTooLong(std::string_view text, EntryWrites writes,
+                            const std::string& entryNumber, const ClockSnapshot& shortest);
 
 } // namespace nordfalk

@@ -2,9 +2,10 @@
 
 #include "common/byte_scan.hpp"
 #include "common/text.hpp"
-#include "driver/run_schedule.hpp"
+#include "schedule/keywords.hpp"
 #include "schedule/time_slot.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -12,9 +13,36 @@ namespace nordfalk {
 
 namespace {
 
-constexpr std::size_t keywordLength = 4;
-constexpr std::size_t slotStart = keywordLength + 1; // after "BAKE#"
-constexpr std::size_t examined = 16;                 // one look at the line's first bytes
+constexpr std::size_t examined = 16; // one look at the line's first bytes
+
+// What the decision assumes of the keywords, taken from their table.
+constexpr bool spelledPlainly(std::string_view name) {
+    // No "#", no gap, nothing the reader drops or stops at, and no lower-case letter: a
+    // keyword's bytes stand in the line as they are, and the splitter changes none of them.
+    return !name.empty() && std::ranges::none_of(name, [](char c) {
+        return c == '#' || c == ' ' || c == '@' || static_cast<unsigned char>(c) < 27 ||
+               upperCaseChar(c) != c;
+    });
+}
+static_assert(std::ranges::all_of(keywords,
+                                  [](const Keyword& k) { return spelledPlainly(k.name); }),
+              "a keyword holds a byte the early decision cannot compare as it stands");
+
+constexpr std::size_t longestKeyword =
+    std::ranges::max(keywords, {}, [](const Keyword& k) { return k.name.size(); }).name.size();
+// The longest keyword, its "#", a slot and one character more lie within the bytes looked
+// at, so that every line the decision takes holds a whole slot after its first word.
+static_assert(longestKeyword + 1 + timeSlotLength < examined,
+              "a keyword too long for the bytes the early decision looks at");
+
+// Bit n set when some keyword has n letters.
+constexpr unsigned keywordLengths = [] {
+    unsigned lengths = 0;
+    for (const Keyword& keyword : keywords) {
+        lengths |= 1U << keyword.name.size();
+    }
+    return lengths;
+}();
 
 constexpr unsigned bitsBelow(std::size_t count) {
     return (1U << count) - 1;
@@ -25,18 +53,21 @@ constexpr unsigned bitsBelow(std::size_t count) {
 // A line from takeWholeLine holds no byte that the reader drops or stops at; only the
 // splitter's shrinking of gaps can make its characters differ from its bytes.
 bool isQuietLine(std::string_view line, const ClockSnapshot& snapshot) {
-    static_assert(slotStart + timeSlotLength < examined);
     if (line.size() < examined) {
         return false;
     }
     const SixteenByteClasses classes = classifySixteenBytes(line.data());
-    // The first word ends at the first "#" (no "#" in these bytes: it is longer than a
+    // The first word ends at the first "#" (no "#" in these bytes: it is longer than any
     // keyword). A gap in it stays there, shrunk to one, and no keyword holds a gap; so the
-    // word is a keyword exactly when its bytes, four before a "#", spell one.
+    // word is a keyword exactly when its bytes before the "#" spell one, and a word of a
+    // length no keyword has is none.
     const auto wordEnd = static_cast<std::size_t>(std::countr_zero(classes.separators | 1U << 16));
-    if (wordEnd != keywordLength) {
+    if ((keywordLengths >> wordEnd & 1U) == 0) {
         return true;
     }
+    // Keywords of one length put the slot at one place.
+    const std::size_t wordLength = std::has_single_bit(keywordLengths) ? longestKeyword : wordEnd;
+    const std::size_t slotStart = wordLength + 1;
     // Then, keyword or not, a line whose slot does not match this minute stays quiet. The
     // rest begins with the slot and holds at least one character more, so even after a
     // trailing "#" is removed it holds a whole slot and cannot stop the run as too short.
@@ -44,11 +75,11 @@ bool isQuietLine(std::string_view line, const ClockSnapshot& snapshot) {
     if (plainSlot && !slotMatches(line.substr(slotStart, timeSlotLength), snapshot)) {
         return true;
     }
-    std::array<char, keywordLength> word{};
-    for (std::size_t i = 0; i < keywordLength; ++i) {
+    std::array<char, longestKeyword> word{};
+    for (std::size_t i = 0; i < wordLength; ++i) {
         word[i] = upperCaseChar(line[i]);
     }
-    return keywordOf(std::string_view(word.data(), word.size())) == Keyword::none;
+    return keywordOf(std::string_view(word.data(), wordLength)) == nullptr;
 }
 
 } // namespace nordfalk

@@ -31,8 +31,8 @@ std::string_view finishCut(std::string& keyword, std::string_view rest) {
 void handleEntry(ScheduleEntry& entry, std::string_view rest, std::uint64_t lineCount,
                  const ClockSnapshot& snapshot, Console& console, OutputFile& importFile,
                  const std::string& directory) {
-    Keyword keyword = keywordOf(entry.keyword);
-    if (keyword == Keyword::none) {
+    const Keyword* keyword = keywordOf(entry.keyword);
+    if (keyword == nullptr) {
         return; // comments, empty lines, other first words: counted and nothing else
     }
     std::string_view firedText = matchTimeSlot(rest, snapshot);
@@ -42,11 +42,14 @@ void handleEntry(ScheduleEntry& entry, std::string_view rest, std::uint64_t line
     // The expanded text lies in the console's store; nothing writes to the console before
     // its import lines are written.
     const std::string_view expandedText = expandPlaceholders(firedText, snapshot, console);
-    if (keyword == Keyword::send) {
+    switch (keyword->writes) {
+    case EntryWrites::commandLine:
+        writeCommandLine(importFile, *keyword, expandedText);
+        break;
+    case EntryWrites::message:
         entry.entryNumber = digitText(lineCount);
         assembleMessage(importFile, directory, entry.entryNumber, expandedText);
-    } else {
-        writeEntryCommands(importFile, entry.keyword, expandedText);
+        break;
     }
 }
 
@@ -57,15 +60,6 @@ bool stopAsked(RunEnd& end) {
 }
 
 } // namespace
-
-Keyword keywordOf(std::string_view keyword) {
-    for (std::size_t i = 0; i < keywordNames.size(); ++i) {
-        if (keyword == keywordNames[i]) {
-            return static_cast<Keyword>(i + 1);
-        }
-    }
-    return Keyword::none;
-}
 
 void cutScheduleLine(ScheduleEntry& entry) {
     splitFirstWord(entry.keyword, entry.rest);

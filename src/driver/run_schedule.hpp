@@ -3,8 +3,8 @@
 #include "common/console.hpp"
 #include "driver/clock_reading.hpp"
 #include "driver/failure_log.hpp"
+#include "schedule/keywords.hpp"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,15 +20,6 @@ struct ScheduleEntry {
     std::string keyword;     // the line before its first "#", upper-cased
     std::string rest;        // the line after its first "#", less one trailing "#"
 };
-
-/// The keywords of the schedule, in the order a line is tested against them.
-enum class Keyword { none, bake, wall, exec, send };
-
-/// Their names, in the same order.
-inline constexpr std::array<std::string_view, 4> keywordNames = {"BAKE", "WALL", "EXEC", "SEND"};
-
-/// The keyword an upper-cased first word names; `none` for any other word.
-Keyword keywordOf(std::string_view keyword);
 
 /// Cuts the line held in `entry.keyword` into the upper-cased keyword and the rest, less
 /// one trailing "#". Leaves `entryNumber` alone.

@@ -21,15 +21,9 @@ void writeImportLine(OutputFile& importFile, std::string_view prefix, std::strin
     writeOutputLine(importFile, prefix, text);
 }
 
-void writeEntryCommands(OutputFile& importFile, std::string_view keyword,
-                        std::string_view expandedText) {
-    std::string_view prefix;
-    if (keyword == "BAKE") {
-        prefix = "beacon ";
-    } else if (keyword == "WALL") {
-        prefix = "wall ";
-    }
-    writeImportLine(importFile, prefix, expandedText);
+void writeCommandLine(OutputFile& importFile, const Keyword& keyword,
+                      std::string_view expandedText) {
+    writeImportLine(importFile, keyword.importPrefix, expandedText);
 }
 
 } // namespace nordfalk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/output_file.hpp"
+#include "schedule/keywords.hpp"
 
 #include <string>
 #include <string_view>
@@ -20,9 +21,9 @@ void writeImportLine(OutputFile& importFile, std::string_view line);
 /// Appends one command line made of `prefix` and `text`, as writeImportLine does.
 void writeImportLine(OutputFile& importFile, std::string_view prefix, std::string_view text);
 
-/// The one command of a fired BAKE ("beacon " + text), WALL ("wall " + text) or
-/// EXEC (the text alone) entry.
-void writeEntryCommands(OutputFile& importFile, std::string_view keyword,
-                        std::string_view expandedText);
+/// The one command line of a fired entry that writes one: the keyword's import prefix and
+/// the expanded text ("beacon " + text for BAKE, the text alone for EXEC).
+void writeCommandLine(OutputFile& importFile, const Keyword& keyword,
+                      std::string_view expandedText);
 
 } // namespace nordfalk

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace nordfalk {
 namespace {
@@ -48,16 +50,48 @@ TEST(QuietLine, DecidesOnlyWhatItsFirstBytesShow) {
     }
 }
 
+// Every keyword in upper, lower and mixed case.
+std::vector<std::string> keywordSpellings() {
+    std::vector<std::string> words;
+    for (const Keyword& keyword : keywords) {
+        std::string lower(keyword.name);
+        std::string mixed(keyword.name);
+        for (std::size_t i = 0; i < lower.size(); ++i) {
+            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+            mixed[i] = i % 2 == 0 ? mixed[i] : lower[i];
+        }
+        words.insert(words.end(), {std::string(keyword.name), lower, mixed});
+    }
+    return words;
+}
+
+// First words that come close to a keyword: a letter short, a letter more, a letter
+// changed, a gap inside, before or after it; and the shortest words of all.
+std::vector<std::string> nearMisses() {
+    std::vector<std::string> words = {"", "#", " ", "@"};
+    for (const Keyword& keyword : keywords) {
+        const std::string name(keyword.name);
+        std::string changed = name;
+        changed.back() = changed.back() == 'X' ? 'Y' : 'X';
+        const std::size_t middle = name.size() / 2;
+        words.insert(words.end(), {name.substr(0, name.size() - 1), name + "N", name + name.back(),
+                                   changed, name.substr(0, middle) + " " + name.substr(middle),
+                                   name.substr(0, middle) + "@" + name.substr(middle + 1),
+                                   name + " ", "@" + name, " " + name});
+    }
+    return words;
+}
+
 // The early decision against the full path, on random lines: a first word, a "#", a slot
-// and a text, each made of the characters that matter there (keyword letters in either
-// case, digits, wildcards, gaps, "#", ":") and now and then left out. A line decided quiet
+// and a text, each made of the characters that matter there (keywords and words close to
+// them, digits, wildcards, gaps, "#", ":") and now and then left out. A line decided quiet
 // must be one the full path ignores or finds quiet, never one that fires or stops the run.
 TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
     std::mt19937 random(1405);
     const ClockSnapshot snapshots[] = {snapshotAt(13, 5), snapshotAt(14, 5), snapshotAt(14, 6),
                                        snapshotAt(0, 0)};
-    const std::string words[] = {"BAKE",  "bake", "Wall", "EXEC", "sEnD", "BAK",
-                                 "BAKEN", "BA@E", "B KE", "",     "#",    "WALLS"};
+    const std::vector<std::string> spellings = keywordSpellings();
+    const std::vector<std::string> misses = nearMisses();
     const std::string slotCharacters = "0145:#Xx @a";
     const std::string textCharacters = "#  @%Ta\x84";
     const std::string gapCharacters = " @";
@@ -67,7 +101,8 @@ TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
     int undecided = 0;
     for (std::size_t round = 0; round < 100000; ++round) {
         const ClockSnapshot& snapshot = snapshots[round % std::size(snapshots)];
-        std::string line = words[random() % std::size(words)];
+        const std::vector<std::string>& words = random() % 2 == 0 ? spellings : misses;
+        std::string line = words[random() % words.size()];
         if (random() % 8 != 0) {
             line += '#';
         }

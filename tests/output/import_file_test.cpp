@@ -10,6 +10,12 @@
 namespace nordfalk {
 namespace {
 
+const Keyword& keyword(std::string_view name) {
+    const Keyword* found = keywordOf(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found != nullptr ? *found : keywords.front();
+}
+
 using testing::crlfLines;
 using testing::readBytes;
 using testing::ScratchDirectory;
@@ -18,12 +24,12 @@ TEST(ImportFile, OneLinePerEntryInTheOrderWritten) {
     ScratchDirectory scratch;
     testing::writeBytes(scratch.file("nordfalk.imp"), "lines of an earlier run\r\n");
     OutputFile importFile = openImportFile(scratch.path);
-    writeEntryCommands(importFile, "BAKE", "Es ist 14:00 Uhr");
-    writeEntryCommands(importFile, "EXEC", "purge");
-    writeEntryCommands(importFile, "WALL", "Kaffeepause \x84");
-    writeEntryCommands(importFile, "EXEC", "");
-    writeEntryCommands(importFile, "BAKE", "");
-    writeEntryCommands(importFile, "BAKE", std::string(300, 'x'));
+    writeCommandLine(importFile, keyword("BAKE"), "Es ist 14:00 Uhr");
+    writeCommandLine(importFile, keyword("EXEC"), "purge");
+    writeCommandLine(importFile, keyword("WALL"), "Kaffeepause \x84");
+    writeCommandLine(importFile, keyword("EXEC"), "");
+    writeCommandLine(importFile, keyword("BAKE"), "");
+    writeCommandLine(importFile, keyword("BAKE"), std::string(300, 'x'));
     closeOutputFile(importFile);
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
               crlfLines({"beacon Es ist 14:00 Uhr", "purge", "wall Kaffeepause \x84", "", "beacon ",
@@ -33,10 +39,10 @@ TEST(ImportFile, OneLinePerEntryInTheOrderWritten) {
 TEST(ImportFile, ALinePastTheTextLimitIsNotWritten) {
     ScratchDirectory scratch;
     OutputFile importFile = openImportFile(scratch.path);
-    writeEntryCommands(importFile, "EXEC", std::string(textLimit, 'e'));
-    writeEntryCommands(importFile, "WALL", std::string(textLimit - 5, 'w'));
+    writeCommandLine(importFile, keyword("EXEC"), std::string(textLimit, 'e'));
+    writeCommandLine(importFile, keyword("WALL"), std::string(textLimit - 5, 'w'));
     try {
-        writeEntryCommands(importFile, "BAKE", std::string(textLimit - 6, 'b'));
+        writeCommandLine(importFile, keyword("BAKE"), std::string(textLimit - 6, 'b'));
         ADD_FAILURE() << "a line past the limit was written";
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::invalidCall);
@@ -59,7 +65,7 @@ TEST(ImportFile, TheFileOnDiskEndsWithAWholeLineBetweenWrites) {
     texts.insert(texts.end(), 70, std::string(2000, 'z'));
     std::string written;
     for (const std::string& text : texts) {
-        writeEntryCommands(importFile, "BAKE", text);
+        writeCommandLine(importFile, keyword("BAKE"), text);
         written += "beacon " + text + "\r\n";
         std::string onDisk = readBytes(scratch.file("nordfalk.imp"));
         ASSERT_EQ(onDisk, written.substr(0, onDisk.size())) << "after " << written.size();

@@ -19,7 +19,7 @@ inline LineOutcome fullLinePath(std::string_view line, const ClockSnapshot& snap
     ScheduleEntry entry;
     entry.keyword.assign(line);
     cutScheduleLine(entry);
-    if (keywordOf(entry.keyword) == Keyword::none) {
+    if (keywordOf(entry.keyword) == nullptr) {
         return LineOutcome::ignored;
     }
     try {
