@@ -12,14 +12,22 @@ namespace nordfalk {
 
 namespace {
 
-constexpr std::int64_t daysIn1999 = 365;
-
-std::string daysLeftIn1999(const ClockSnapshot& snapshot) {
-    if (snapshot.yearNumber != 1999) {
-        return "0";
+// For every byte after a "%": 1 + the row of the placeholder it names, or 0.
+constexpr std::array<std::uint8_t, 256> placeholderRows = [] {
+    std::array<std::uint8_t, 256> rows{};
+    for (std::size_t i = 0; i < placeholderTable.size(); ++i) {
+        const char letter = placeholderTable[i].letter;
+        rows[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(i + 1);
+        rows[static_cast<unsigned char>(letter - 'A' + 'a')] = static_cast<std::uint8_t>(i + 1);
     }
-    return digitText(static_cast<std::uint64_t>(daysIn1999 - snapshot.dayCount));
-}
+    return rows;
+}();
+static_assert(std::ranges::all_of(placeholderTable,
+                                  [](const Placeholder& p) {
+                                      return p.letter >= 'A' && p.letter <= 'Z' &&
+                                             placeholderOf(p.letter) == &p;
+                                  }),
+              "a placeholder is named by an upper-case letter of its own");
 
 // Copies a piece; the short pieces that most texts are made of go over as two fixed-size
 // copies that may overlap, without a call.
@@ -59,7 +67,6 @@ char* expandInto(std::string_view firedText, const ClockSnapshot& snapshot, char
     // A short text has its "%" marked all at once; a longer one is searched run by run.
     const bool marked = n <= markedBytesLimit;
     const std::uint64_t marks = marked ? markByte(text, n, '%') : 0;
-    std::string daysLeft;
     std::size_t p = 0;
     while (p < n) {
         // The run up to the next "%" goes over as it is, in one piece.
@@ -77,31 +84,12 @@ char* expandInto(std::string_view firedText, const ClockSnapshot& snapshot, char
         if (percent + 1 >= n) {
             break;
         }
-        const char letter = upperCaseChar(text[percent + 1]);
+        const char next = text[percent + 1];
+        const char letter = upperCaseChar(next);
         p = percent + 2;
         std::string_view piece(&letter, 1);
-        switch (letter) {
-        case 'T':
-            piece = snapshot.timeText;
-            break;
-        case 'D':
-            piece = snapshot.germanDate;
-            break;
-        case 'E':
-            piece = snapshot.longDate;
-            break;
-        case 'N':
-            piece = snapshot.weekdayName;
-            break;
-        case 'M':
-            piece = snapshot.memoryFigure;
-            break;
-        case 'R':
-            daysLeft = daysLeftIn1999(snapshot);
-            piece = daysLeft;
-            break;
-        default:
-            break;
+        if (const std::size_t row = placeholderRows[static_cast<unsigned char>(next)]; row != 0) {
+            piece = snapshot.*placeholderTable[row - 1].value;
         }
         put(piece.data(), piece.size());
     }
@@ -113,10 +101,10 @@ char* expandInto(std::string_view firedText, const ClockSnapshot& snapshot, char
 // text; otherwise a text whose longest possible expansion fits is written unchecked.
 std::string_view expandIntoConsole(std::string_view firedText, const ClockSnapshot& snapshot,
                                    Console& console, bool everyPiece) {
-    constexpr std::size_t longestDaysLeft = 3; // 364 at most
-    const std::size_t longestValue = std::max(
-        {longestDaysLeft, snapshot.timeText.size(), snapshot.germanDate.size(),
-         snapshot.longDate.size(), snapshot.weekdayName.size(), snapshot.memoryFigure.size()});
+    std::size_t longestValue = 0;
+    for (const Placeholder& placeholder : placeholderTable) {
+        longestValue = std::max(longestValue, (snapshot.*placeholder.value).size());
+    }
     // Every two characters of the text give at most one value, so this much room is never
     // outgrown. A text whose longest expansion fits needs no check as it grows; any other
     // is checked piece by piece, so room past the limit is never needed.

@@ -90,7 +90,7 @@ void lintPlaceholders(Diagnostics& diagnostics, std::uint64_t line, std::size_t 
         }
         char next = text[++p];
         char letter = upperCaseChar(next);
-        if (next != '%' && placeholderLetters.find(letter) == std::string_view::npos) {
+        if (next != '%' && placeholderOf(next) == nullptr) {
             std::string message = quoted(diagnostics, text.substr(p - 1, 2)) +
                                   " names no placeholder: it gives " +
                                   quoted(diagnostics, std::string_view(&letter, 1));

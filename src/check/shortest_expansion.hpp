@@ -8,9 +8,9 @@
 
 namespace nordfalk {
 
-/// A snapshot in which every placeholder value is as short as it ever gets, on any date, at
-/// any time and with any free memory: a text expanded with it is as short as that text
-/// ever expands.
+/// A snapshot in which every placeholder value is as short as the placeholder table says it
+/// ever gets, on any date, at any time and with any free memory: a text expanded with it is
+/// as short as that text ever expands.
 ClockSnapshot shortestValuesSnapshot();
 
 /// How an entry's text passes a limit whenever the entry fires, whatever the date, time and

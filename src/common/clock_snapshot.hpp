@@ -19,6 +19,7 @@ struct ClockSnapshot {
     std::string monthName;       // German name of the month
     std::string longDate;        // DD. Monthname YYYY
     std::string weekdayName;     // German name of the weekday
+    std::string daysLeftText;    // days left in 1999 as digits, "0" in every other year
     std::int64_t dayCount = 0;   // days since 31 December 1998, 0 before 1999
     std::int64_t yearNumber = 0; // the year as a number
 };

@@ -9,6 +9,8 @@ namespace nordfalk {
 
 namespace {
 
+constexpr std::int64_t daysIn1999 = 365;
+
 std::string twoDigits(int value) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%02d", value);
@@ -47,6 +49,10 @@ ClockSnapshot takeClockSnapshot(const ClockReading& reading) {
     snapshot.dayCount = calendar.dayCount;
     snapshot.yearNumber = calendar.yearNumber;
     snapshot.weekdayName = calendar.weekdayName;
+    snapshot.daysLeftText =
+        calendar.yearNumber == 1999
+            ? digitText(static_cast<std::uint64_t>(daysIn1999 - calendar.dayCount))
+            : "0";
     return snapshot;
 }
 

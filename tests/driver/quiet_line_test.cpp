@@ -1,5 +1,5 @@
 #include "driver/quiet_line.hpp"
-#include "driver/take_clock_snapshot.hpp"
+#include "support/clock_readings.hpp"
 #include "support/full_line_path.hpp"
 
 #include <gtest/gtest.h>
@@ -15,15 +15,8 @@ namespace {
 using testing::fullLinePath;
 using testing::LineOutcome;
 
-ClockSnapshot snapshotAt(int hour, int minute) {
-    ClockReading reading;
-    reading.hour = hour;
-    reading.minute = minute;
-    return takeClockSnapshot(reading);
-}
-
 TEST(QuietLine, DecidesOnlyWhatItsFirstBytesShow) {
-    const ClockSnapshot at1405 = snapshotAt(14, 5);
+    const ClockSnapshot at1405 = testing::snapshotAtMinute(14, 5);
     struct Case {
         std::string line;
         bool quiet;
@@ -88,8 +81,9 @@ std::vector<std::string> nearMisses() {
 // must be one the full path ignores or finds quiet, never one that fires or stops the run.
 TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
     std::mt19937 random(1405);
-    const ClockSnapshot snapshots[] = {snapshotAt(13, 5), snapshotAt(14, 5), snapshotAt(14, 6),
-                                       snapshotAt(0, 0)};
+    const ClockSnapshot snapshots[] = {
+        testing::snapshotAtMinute(13, 5), testing::snapshotAtMinute(14, 5),
+        testing::snapshotAtMinute(14, 6), testing::snapshotAtMinute(0, 0)};
     const std::vector<std::string> spellings = keywordSpellings();
     const std::vector<std::string> misses = nearMisses();
     const std::string slotCharacters = "0145:#Xx @a";

@@ -1,25 +1,15 @@
 #include "driver/take_clock_snapshot.hpp"
+#include "support/clock_readings.hpp"
 
 #include <gtest/gtest.h>
 
 namespace nordfalk {
 namespace {
 
-ClockReading readingOf(int day, int month, int year, int hour, int minute, int second,
-                       std::uint64_t freeBytes = 0) {
-    ClockReading reading;
-    reading.day = day;
-    reading.month = month;
-    reading.year = year;
-    reading.hour = hour;
-    reading.minute = minute;
-    reading.second = second;
-    reading.freeBytes = freeBytes;
-    return reading;
-}
+using testing::readingAt;
 
 TEST(ClockSnapshot, EveryFieldOf5March1999) {
-    ClockSnapshot s = takeClockSnapshot(readingOf(5, 3, 1999, 14, 7, 30, 654321));
+    ClockSnapshot s = takeClockSnapshot(readingAt(5, 3, 1999, 14, 7, 30, 654321));
     EXPECT_EQ(s.germanDate, "05.03.1999");
     EXPECT_EQ(s.dayText, "05");
     EXPECT_EQ(s.monthText, "03");
@@ -33,13 +23,15 @@ TEST(ClockSnapshot, EveryFieldOf5March1999) {
     EXPECT_EQ(s.dayCount, 64);
     EXPECT_EQ(s.yearNumber, 1999);
     EXPECT_EQ(s.weekdayName, "Freitag");
+    EXPECT_EQ(s.daysLeftText, "301");
 }
 
 TEST(ClockSnapshot, MonthNamesAndCountsAtTheTurnOfTheYear) {
-    ClockSnapshot newYearsEve = takeClockSnapshot(readingOf(31, 12, 1999, 23, 59, 59));
+    ClockSnapshot newYearsEve = takeClockSnapshot(readingAt(31, 12, 1999, 23, 59, 59));
     EXPECT_EQ(newYearsEve.longDate, "31. Dezember 1999");
     EXPECT_EQ(newYearsEve.dayCount, 365);
-    ClockSnapshot newYear = takeClockSnapshot(readingOf(1, 1, 2000, 0, 0, 0));
+    EXPECT_EQ(newYearsEve.daysLeftText, "0");
+    ClockSnapshot newYear = takeClockSnapshot(readingAt(1, 1, 2000, 0, 0, 0));
     EXPECT_EQ(newYear.germanDate, "01.01.2000");
     EXPECT_EQ(newYear.timeText, "00:00");
     EXPECT_EQ(newYear.hourText, "00");
@@ -48,6 +40,7 @@ TEST(ClockSnapshot, MonthNamesAndCountsAtTheTurnOfTheYear) {
     EXPECT_EQ(newYear.weekdayName, "Samstag");
     EXPECT_EQ(newYear.dayCount, 366);
     EXPECT_EQ(newYear.yearNumber, 2000);
+    EXPECT_EQ(newYear.daysLeftText, "0");
 }
 
 TEST(ClockSnapshot, MemoryFigureIsWholeDecimalThousands) {

@@ -1,21 +1,14 @@
 #include "common/fatal_error.hpp"
-#include "driver/take_clock_snapshot.hpp"
 #include "schedule/time_slot.hpp"
+#include "support/clock_readings.hpp"
 
 #include <gtest/gtest.h>
 
 namespace nordfalk {
 namespace {
 
-ClockSnapshot snapshotAt(int hour, int minute) {
-    ClockReading reading;
-    reading.hour = hour;
-    reading.minute = minute;
-    return takeClockSnapshot(reading);
-}
-
 TEST(TimeSlot, WorkedExamplesAt1205) {
-    const ClockSnapshot snapshot = snapshotAt(12, 5);
+    const ClockSnapshot snapshot = testing::snapshotAtMinute(12, 5);
     struct Case {
         const char* rest;
         const char* fired;
@@ -50,7 +43,7 @@ TEST(TimeSlot, WorkedExamplesAt1205) {
 }
 
 TEST(TimeSlot, Midnight) {
-    const ClockSnapshot snapshot = snapshotAt(0, 0);
+    const ClockSnapshot snapshot = testing::snapshotAtMinute(0, 0);
     for (const char* rest : {"00:00#a", "XX:00#a", "00:XX#a", "XX:XX#a"}) {
         EXPECT_EQ(matchTimeSlot(rest, snapshot), "a") << rest;
     }
@@ -58,7 +51,7 @@ TEST(TimeSlot, Midnight) {
 }
 
 TEST(TimeSlot, ARestShorterThanASlotStopsTheRunWhateverTheTime) {
-    const ClockSnapshot snapshot = snapshotAt(12, 5);
+    const ClockSnapshot snapshot = testing::snapshotAtMinute(12, 5);
     for (const char* rest : {"", "12:05", "13:00", "x"}) {
         try {
             (void)matchTimeSlot(rest, snapshot);
