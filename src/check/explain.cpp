@@ -166,9 +166,9 @@ void explainSchedule(const std::string& path, std::int64_t reference, Charset ch
                 throw;
             }
             if (state.everyRunStops.empty()) {
-                writeConsoleBytes(out, line + "longer than 32767 characters: a run stops here "
-                                              "with error 5, and no later entry is ever "
-                                              "reached\n");
+                writeConsoleBytes(out, line + "longer than " + digitText(textLimit) +
+                                           " characters: a run stops here with error 5, and no "
+                                           "later entry is ever reached\n");
             }
             return;
         }

@@ -231,8 +231,8 @@ void lintSchedule(const std::string& path, Diagnostics& diagnostics) {
                 throw;
             }
             report(diagnostics, lineCount, textLimit + 1, Severity::error,
-                   "line longer than 32767 characters" + std::string(stopsTheRun) +
-                       "; the lines after it are not checked");
+                   "line longer than " + digitText(textLimit) + " characters" +
+                       std::string(stopsTheRun) + "; the lines after it are not checked");
             return;
         }
         if (reader.droppedNuls > 0) {

@@ -16,7 +16,7 @@ ClockSnapshot shortestValuesSnapshot();
 /// How an entry's text passes a limit whenever the entry fires, whatever the date, time and
 /// free memory; a run stops there with error 5.
 struct AlwaysTooLong {
-    bool expandedText = false;        // the expanded text passes 32,753 characters
+    bool expandedText = false;        // the expanded text passes expandedTextLimit
     std::size_t exportField = 0;      // or: the SEND field (4, 5, ...) whose export line passes
     std::size_t exportLineLength = 0; // a text, and the shortest that line ever gets
 };

@@ -30,4 +30,11 @@ inline char* copiedTo(char* to, std::string_view bytes) {
 /// A count as bare decimal digits: the system's number text less its sign character.
 std::string digitText(std::uint64_t value);
 
+/// A count with its digits in groups of three, "32,767", as the failure line writes a
+/// limit; held without the store for texts, which may be what ran out.
+struct GroupedDigits {
+    char text[28];
+};
+GroupedDigits groupedDigits(std::uint64_t value);
+
 } // namespace nordfalk

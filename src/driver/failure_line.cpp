@@ -1,6 +1,8 @@
 #include "driver/failure_line.hpp"
 
+#include "calendar/placeholders.hpp"
 #include "common/stop_request.hpp"
+#include "common/text.hpp"
 
 #include <cstdio>
 
@@ -29,17 +31,20 @@ int writeStep(const FatalError& error, char* words, std::size_t size) {
     case FailPlace::scheduleRead:
         return std::snprintf(words, size, "reading nordfalk.cfg");
     case FailPlace::scheduleLineTooLong:
-        return std::snprintf(words, size, "a schedule line longer than 32,767 characters");
+        return std::snprintf(words, size, "a schedule line longer than %s characters",
+                             groupedDigits(textLimit).text);
     case FailPlace::timeSlotTooShort:
         return std::snprintf(words, size, "a keyword line too short to hold a time slot");
     case FailPlace::expansionTooLong:
-        return std::snprintf(words, size, "the expanded text past 32,753 characters");
+        return std::snprintf(words, size, "the expanded text past %s characters",
+                             groupedDigits(expandedTextLimit).text);
     case FailPlace::importOpen:
         return std::snprintf(words, size, "creating nordfalk.imp");
     case FailPlace::importWrite:
         return std::snprintf(words, size, "writing or closing nordfalk.imp");
     case FailPlace::importLineTooLong:
-        return std::snprintf(words, size, "an import line past 32,767 characters");
+        return std::snprintf(words, size, "an import line past %s characters",
+                             groupedDigits(textLimit).text);
     case FailPlace::sendLineOpen:
         return std::snprintf(words, size, "creating nf_%llu.s01", line);
     case FailPlace::sendLineWrite:

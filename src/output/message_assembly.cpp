@@ -19,9 +19,9 @@ std::string pieceName(const std::string& entryNumber, std::string_view extension
 }
 
 // A line of a piece file or of the command block. None can pass the text limit: the send
-// line holds the first three fields of one expanded text of at most 32,753 characters and
-// five characters more, the others hold file names. An export line can: it is checked as
-// every import line is, by writeImportLine.
+// line holds the first three fields of one expanded text, which leaves room for the
+// console's prefix, and five characters more; the others hold file names. An export line can: it is
+// checked as every import line is, by writeImportLine.
 std::string joined(std::initializer_list<std::string_view> pieces) {
     std::string line;
     for (std::string_view piece : pieces) {

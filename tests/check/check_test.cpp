@@ -1,6 +1,7 @@
 // The schedule checker, run as a user runs it: built binary, scratch directory, exact output.
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,13 +114,16 @@ TEST_F(CheckTool, LintOfCleanAndLongSchedules) {
     EXPECT_EQ(strict.console, "warned.cfg:1:6: warning: time slot '24:00#' never matches: hour "
                               "'24' is past 23\n1 warning\n");
 
-    writeBytes(scratch.file("long.cfg"),
-               "BAKE#XX:XX#a\r\n#" + std::string(32767, 'c') + "\r\nBAKE#12:00\r\n");
+    // A line at the limit passes; one character more stops every run.
+    writeBytes(scratch.file("long.cfg"), "BAKE#XX:XX#a\r\n#" + std::string(textLimit - 1, 'c') +
+                                             "\r\n#" + std::string(textLimit, 'c') +
+                                             "\r\nBAKE#12:00\r\n");
     RunResult tooLong = check("long.cfg");
     EXPECT_EQ(tooLong.status, 1);
-    EXPECT_EQ(tooLong.console, "long.cfg:2:32768: error: line longer than 32767 characters: a run "
-                               "stops here with error 5 and no later entry fires; the lines after "
-                               "it are not checked\n1 error\n");
+    EXPECT_EQ(tooLong.console, "long.cfg:3:" + std::to_string(textLimit + 1) +
+                                   ": error: line longer than " + std::to_string(textLimit) +
+                                   " characters: a run stops here with error 5 and no later entry "
+                                   "fires; the lines after it are not checked\n1 error\n");
 }
 
 TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
@@ -273,38 +277,41 @@ TEST_F(CheckTool, PreviewNowIsTheRunOfThisMoment) {
 // Monday, the day on which every placeholder value is as short as it gets: a text the
 // checker lets pass must fit there, one it rejects must stop even that run.
 TEST_F(CheckTool, LintRejectsTextsThatAlwaysExpandPastTheLimit) {
-    auto times = [](const std::string& piece, std::size_t count) {
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i) {
-            text += piece;
-        }
-        return text;
-    };
-    const std::string expandsPast = "nordfalk.cfg:1:12: error: text always expands past 32753 "
-                                    "characters: whenever the entry fires, a run stops here with "
+    const std::string expandsPast = "nordfalk.cfg:1:12: error: text always expands past " +
+                                    std::to_string(expandedTextLimit) +
+                                    " characters: whenever the entry fires, a run stops here with "
                                     "error 5 and no later entry fires\n1 error\n";
     const std::string exportPast = "nordfalk.cfg:1:12: error: SEND field 4 always gives an export "
-                                   "line of 32769 characters or more, past 32767: whenever the "
-                                   "entry fires, a run stops here with error 5 and no later entry "
-                                   "fires\n1 error\n";
+                                   "line of " +
+                                   std::to_string(textLimit + 1) + " characters or more, past " +
+                                   std::to_string(textLimit) +
+                                   ": whenever the entry fires, a run stops here with error 5 and "
+                                   "no later entry fires\n1 error\n";
     const std::string clean = "no problems found\n";
     struct Case {
         std::string line;
         std::string lint;
         bool checkRun; // false where the real free memory decides
     };
+    const std::size_t limit = expandedTextLimit;
+    const auto shortest = Values::shortest;
+    // %M alone, as often as a line holds: empty with no memory free.
+    std::string onlyMemory = "BAKE#XX:XX#";
+    while (onlyMemory.size() + 2 <= textLimit) {
+        onlyMemory += "%M";
+    }
     const Case cases[] = {
-        {"BAKE#XX:XX#" + std::string(32753, 'x'), clean, true},
-        {"BAKE#XX:XX#" + std::string(32754, 'x'), expandsPast, true},
-        {"BAKE#XX:XX#" + times("%n", 5458) + "xxxxx", clean, true}, // Montag
-        {"BAKE#XX:XX#" + times("%N", 5458) + "xxxxxx", expandsPast, true},
-        {"WALL#XX:XX#" + times("%E", 2729) + "xxxxx", clean, true}, // 01. Mai 2000
-        {"WALL#XX:XX#" + times("%E", 2729) + "xxxxxx", expandsPast, true},
-        {"EXEC#XX:XX#" + times("%T%D%R", 2047) + "x", clean, true}, // 5 + 10 + 1
-        {"EXEC#XX:XX#" + times("%T%D%R", 2047) + "xx", expandsPast, true},
-        {"BAKE#XX:XX#" + times("%M", 16378), clean, false}, // empty with no memory free
-        {"SEND#XX:XX####" + std::string(32748, 'y'), clean, true},
-        {"SEND#XX:XX####" + std::string(32750, 'y'), exportPast, true},
+        {"BAKE#XX:XX#" + std::string(limit, 'x'), clean, true},
+        {"BAKE#XX:XX#" + std::string(limit + 1, 'x'), expandsPast, true},
+        {"BAKE#XX:XX#" + textExpandingTo(limit, "n", shortest), clean, true}, // Montag
+        {"BAKE#XX:XX#" + textExpandingTo(limit + 1, "N", shortest), expandsPast, true},
+        {"WALL#XX:XX#" + textExpandingTo(limit, "E", shortest), clean, true}, // 01. Mai 2000
+        {"WALL#XX:XX#" + textExpandingTo(limit + 1, "E", shortest), expandsPast, true},
+        {"EXEC#XX:XX#" + textExpandingTo(limit, "TDR", shortest), clean, true},
+        {"EXEC#XX:XX#" + textExpandingTo(limit + 1, "TDR", shortest), expandsPast, true},
+        {onlyMemory, clean, false},
+        {"SEND#XX:XX#" + sendTextWithExportLine(textLimit, "1"), clean, true},
+        {"SEND#XX:XX#" + sendTextWithExportLine(textLimit + 1, "1"), exportPast, true},
     };
     for (const Case& c : cases) {
         const std::string schedule = c.line + "\r\nBAKE#XX:XX#danach\r\n";
@@ -327,14 +334,11 @@ TEST_F(CheckTool, LintRejectsTextsThatAlwaysExpandPastTheLimit) {
 // A line that stops every run leaves every later entry unreached; an entry that stops the
 // runs it fires in leaves the entries after it unreached in those minutes only.
 TEST_F(CheckTool, ExplainFollowsWhereRunsStop) {
-    std::string tooLong;
-    for (int i = 0; i < 5459; ++i) {
-        tooLong += "%N";
-    }
-    const std::string send = std::string(32750, 'y');
+    const std::string tooLong = textExpandingTo(expandedTextLimit + 1, "N", Values::shortest);
+    const std::string send = sendTextWithExportLine(textLimit + 1, "5");
     writeBytes(scratch.file("nordfalk.cfg"),
                "BAKE#14:06#" + tooLong + "\r\nWALL#14:06#zugleich\r\nEXEC#XX:06#stuendlich\r\n" +
-                   "BAKE#14:XX#jetzt\r\nSEND#XX:XX####" + send + "\r\nBAKE#XX:XX#nie\r\n" +
+                   "BAKE#14:XX#jetzt\r\nSEND#XX:XX#" + send + "\r\nBAKE#XX:XX#nie\r\n" +
                    "SEND#XX:XX#kurz\r\nbake\r\nBAKE#XX:XX#auch nie\r\n");
     RunResult result = check("--explain");
     EXPECT_EQ(result.status, 0);
@@ -350,7 +354,7 @@ TEST_F(CheckTool, ExplainFollowsWhereRunsStop) {
                   "line 4: BAKE every minute from 14:00 to 14:59; next 1999-01-07 14:05 (now); "
                   "text \"jetzt\"\n"
                   "line 5: SEND every minute; next 1999-01-07 14:05 (now): a run stops here with "
-                  "error 5 whenever the entry fires; text \"###" +
+                  "error 5 whenever the entry fires; text \"" +
                   send +
                   "\"\n"
                   "line 6: BAKE never reached: every run stops at line 5 or before\n"

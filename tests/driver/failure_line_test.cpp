@@ -1,5 +1,6 @@
 #include "driver/failure_line.hpp"
 #include "driver/failure_log.hpp"
+#include "support/tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ std::string lineText(const FatalError& error, Charset charset = Charset::utf8,
 TEST(FailureLine, NamesMessageCodeLineInDecimalAndStep) {
     struct Case {
         FatalError error;
-        const char* line;
+        std::string line;
     };
     const Case cases[] = {
         {{ErrorCode::fileNotFound, FailPlace::scheduleOpen, 0},
@@ -28,10 +29,16 @@ TEST(FailureLine, NamesMessageCodeLineInDecimalAndStep) {
          "nordfalk.cfg\n"},
         {{ErrorCode::invalidCall, FailPlace::scheduleLineTooLong, 2},
          "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 2: a schedule "
-         "line longer than 32,767 characters\n"},
+         "line longer than " +
+             testing::withThousandsSeparators(textLimit) + " characters\n"},
         {{ErrorCode::invalidCall, FailPlace::expansionTooLong, 3},
          "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 3: the expanded "
-         "text past 32,753 characters\n"},
+         "text past " +
+             testing::withThousandsSeparators(expandedTextLimit) + " characters\n"},
+        {{ErrorCode::invalidCall, FailPlace::importLineTooLong, 4},
+         "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 4: an import "
+         "line past " +
+             testing::withThousandsSeparators(textLimit) + " characters\n"},
         {{ErrorCode::tooManyFiles, FailPlace::importOpen, 0},
          "nordfalk: Zu viele Dateien (error 67) before the first schedule line: creating "
          "nordfalk.imp\n"},

@@ -3,6 +3,7 @@
 #include "support/run_binary.hpp"
 #include "support/sanitizer.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +117,8 @@ TEST_F(RunBinary, LineEndsNulAndCtrlZ) {
 
 TEST_F(RunBinary, LongLinesAndTwoEntriesInFileOrder) {
     const std::string text300(300, 'x');
-    const std::string longestFiring(32753, 'y'); // its console line is a whole text
-    const std::string comment = "#" + std::string(32766, 'c');
+    const std::string longestFiring(expandedTextLimit, 'y'); // its console line is a whole text
+    const std::string comment = "#" + std::string(textLimit - 1, 'c');
     RunResult result =
         run("WALL#XX:XX#" + text300 + "\r\n" + comment + "\r\nEXEC#14:00#" + longestFiring + "\r\n",
             at1400);
@@ -128,12 +129,12 @@ TEST_F(RunBinary, LongLinesAndTwoEntriesInFileOrder) {
 }
 
 TEST_F(RunBinary, AnExportLineMayFillTheTextLimit) {
-    const std::string field(32748, 'f');
-    RunResult result = run("SEND#XX:XX####" + field + "\r\n", at1400);
+    const std::string text = sendTextWithExportLine(textLimit, "1");
+    RunResult result = run("SEND#XX:XX#" + text + "\r\n", at1400);
     EXPECT_EQ(result.status, 0);
     const std::string imported = imp();
-    const std::string exportLine = "export -a nf_1.s02 " + field;
-    EXPECT_EQ(exportLine.size(), 32767U);
+    const std::string exportLine = exportPrefix("1") + text.substr(3);
+    EXPECT_EQ(imported.find("\r\n"), textLimit);
     EXPECT_EQ(imported.substr(0, exportLine.size() + 2), exportLine + "\r\n");
     EXPECT_EQ(readBytes(scratch.file("nf_1.s01")), "s  # \r\n");
 }
@@ -347,13 +348,16 @@ TEST_F(RunBinary, ShortEntryAndTooLongTextStopTheRunAtTheirLine) {
     const Case cases[] = {
         {"BAKE#XX:XX#eins\r\nBAKE#03:00\r\nBAKE#XX:XX#drei\r\n", "Decoded line: eins\r\n",
          "beacon eins\r\n", "0002:0201"},
-        {"BAKE#XX:XX#eins\r\nBAKE#XX:XX#" + std::string(32754, 'z') + "\r\nBAKE#XX:XX#drei\r\n",
+        {"BAKE#XX:XX#eins\r\nBAKE#XX:XX#" + std::string(expandedTextLimit + 1, 'z') +
+             "\r\nBAKE#XX:XX#drei\r\n",
          "Decoded line: eins\r\n", "beacon eins\r\n", "0002:0301"},
-        {"BAKE#XX:XX#eins\r\n#" + std::string(32767, 'c') + "\r\nBAKE#XX:XX#drei\r\n",
+        {"BAKE#XX:XX#eins\r\n#" + std::string(textLimit, 'c') + "\r\nBAKE#XX:XX#drei\r\n",
          "Decoded line: eins\r\n", "beacon eins\r\n", "0002:0103"},
-        // Three empty words and a field of 32,750: its export line would be 32,769 long.
-        {"BAKE#XX:XX#eins\r\nSEND#XX:XX####" + std::string(32750, 'f') + "\r\nBAKE#XX:XX#drei\r\n",
-         "Decoded line: eins\r\nDecoded line: ###" + std::string(32750, 'f') + "\r\n",
+        // Three empty words and a field whose export line would pass the limit by one.
+        {"BAKE#XX:XX#eins\r\nSEND#XX:XX#" + sendTextWithExportLine(textLimit + 1, "2") +
+             "\r\nBAKE#XX:XX#drei\r\n",
+         "Decoded line: eins\r\nDecoded line: " + sendTextWithExportLine(textLimit + 1, "2") +
+             "\r\n",
          "beacon eins\r\n", "0002:0403"},
     };
     for (const Case& c : cases) {

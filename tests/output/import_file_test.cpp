@@ -2,6 +2,7 @@
 #include "common/text.hpp"
 #include "output/import_file.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,8 @@
 namespace nordfalk {
 namespace {
 
-const Keyword& keyword(std::string_view name) {
-    const Keyword* found = keywordOf(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found != nullptr ? *found : keywords.front();
-}
-
 using testing::crlfLines;
+using testing::keywordNamed;
 using testing::readBytes;
 using testing::ScratchDirectory;
 
@@ -24,12 +20,12 @@ TEST(ImportFile, OneLinePerEntryInTheOrderWritten) {
     ScratchDirectory scratch;
     testing::writeBytes(scratch.file("nordfalk.imp"), "lines of an earlier run\r\n");
     OutputFile importFile = openImportFile(scratch.path);
-    writeCommandLine(importFile, keyword("BAKE"), "Es ist 14:00 Uhr");
-    writeCommandLine(importFile, keyword("EXEC"), "purge");
-    writeCommandLine(importFile, keyword("WALL"), "Kaffeepause \x84");
-    writeCommandLine(importFile, keyword("EXEC"), "");
-    writeCommandLine(importFile, keyword("BAKE"), "");
-    writeCommandLine(importFile, keyword("BAKE"), std::string(300, 'x'));
+    writeCommandLine(importFile, keywordNamed("BAKE"), "Es ist 14:00 Uhr");
+    writeCommandLine(importFile, keywordNamed("EXEC"), "purge");
+    writeCommandLine(importFile, keywordNamed("WALL"), "Kaffeepause \x84");
+    writeCommandLine(importFile, keywordNamed("EXEC"), "");
+    writeCommandLine(importFile, keywordNamed("BAKE"), "");
+    writeCommandLine(importFile, keywordNamed("BAKE"), std::string(300, 'x'));
     closeOutputFile(importFile);
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
               crlfLines({"beacon Es ist 14:00 Uhr", "purge", "wall Kaffeepause \x84", "", "beacon ",
@@ -39,18 +35,25 @@ TEST(ImportFile, OneLinePerEntryInTheOrderWritten) {
 TEST(ImportFile, ALinePastTheTextLimitIsNotWritten) {
     ScratchDirectory scratch;
     OutputFile importFile = openImportFile(scratch.path);
-    writeCommandLine(importFile, keyword("EXEC"), std::string(textLimit, 'e'));
-    writeCommandLine(importFile, keyword("WALL"), std::string(textLimit - 5, 'w'));
+    // Each command line at the limit, and a "beacon " line one past it.
+    const std::string wall = "wall ";
+    const std::string beacon = "beacon ";
+    writeCommandLine(importFile, keywordNamed("EXEC"), std::string(textLimit, 'e'));
+    writeCommandLine(importFile, keywordNamed("WALL"), std::string(textLimit - wall.size(), 'w'));
+    writeCommandLine(importFile, keywordNamed("BAKE"), std::string(textLimit - beacon.size(), 'b'));
     try {
-        writeCommandLine(importFile, keyword("BAKE"), std::string(textLimit - 6, 'b'));
+        writeCommandLine(importFile, keywordNamed("BAKE"),
+                         std::string(textLimit - beacon.size() + 1, 'b'));
         ADD_FAILURE() << "a line past the limit was written";
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::invalidCall);
         EXPECT_EQ(error.place, FailPlace::importLineTooLong);
     }
     closeOutputFile(importFile);
-    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
-              crlfLines({std::string(textLimit, 'e'), "wall " + std::string(textLimit - 5, 'w')}));
+    EXPECT_EQ(
+        readBytes(scratch.file("nordfalk.imp")),
+        crlfLines({std::string(textLimit, 'e'), wall + std::string(textLimit - wall.size(), 'w'),
+                   beacon + std::string(textLimit - beacon.size(), 'b')}));
 }
 
 // The system gets whole lines only, every block cut after its last CR LF: a run killed
@@ -65,7 +68,7 @@ TEST(ImportFile, TheFileOnDiskEndsWithAWholeLineBetweenWrites) {
     texts.insert(texts.end(), 70, std::string(2000, 'z'));
     std::string written;
     for (const std::string& text : texts) {
-        writeCommandLine(importFile, keyword("BAKE"), text);
+        writeCommandLine(importFile, keywordNamed("BAKE"), text);
         written += "beacon " + text + "\r\n";
         std::string onDisk = readBytes(scratch.file("nordfalk.imp"));
         ASSERT_EQ(onDisk, written.substr(0, onDisk.size())) << "after " << written.size();

@@ -3,6 +3,7 @@
 #include "output/import_file.hpp"
 #include "output/message_assembly.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,8 @@
 namespace nordfalk {
 namespace {
 
-const Keyword& keyword(std::string_view name) {
-    const Keyword* found = keywordOf(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found != nullptr ? *found : keywords.front();
-}
-
 using testing::crlfLines;
+using testing::keywordNamed;
 using testing::readBytes;
 using testing::ScratchDirectory;
 
@@ -87,7 +83,7 @@ TEST(MessageAssembly, TwoMessagesAndABeaconAfterThem) {
     OutputFile importFile = openImportFile(scratch.path);
     assembleMessage(importFile, scratch.path, "3", "A#1#T#x");
     assembleMessage(importFile, scratch.path, "8", "B#2#U");
-    writeCommandLine(importFile, keyword("BAKE"), "after");
+    writeCommandLine(importFile, keywordNamed("BAKE"), "after");
     closeOutputFile(importFile);
     EXPECT_EQ(readBytes(scratch.file("nf_3.s01")), "s A #1 T\r\n");
     EXPECT_EQ(readBytes(scratch.file("nf_8.s01")), "s B #2 U\r\n");
@@ -123,7 +119,7 @@ TEST(MessageAssembly, FailuresLeaveExactlyWhatWasWrittenBefore) {
             c.fullDisk ? ::symlink("/dev/full", faulty.c_str()) : ::mkdir(faulty.c_str(), 0755), 0);
         try {
             OutputFile importFile = openImportFile(scratch.path);
-            writeCommandLine(importFile, keyword("BAKE"), "earlier");
+            writeCommandLine(importFile, keywordNamed("BAKE"), "earlier");
             assembleMessage(importFile, scratch.path, "5", "A#1#T#x");
             ADD_FAILURE() << c.piece << " was written";
         } catch (const FatalError& error) {
