@@ -2,8 +2,13 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
+// The plain loops alone where the processor has no SSE2, or where the build asks for them
+// (NORDFALK_VECTOR_SCANS off), so that they are built and tested too.
+#if defined(__SSE2__) && !defined(NORDFALK_PLAIN_BYTE_SCANS)
+#define NORDFALK_SIXTEEN_AT_A_TIME 1
 #include <emmintrin.h>
+#else
+#define NORDFALK_SIXTEEN_AT_A_TIME 0
 #endif
 
 namespace nordfalk {
@@ -16,9 +21,11 @@ constexpr bool isGap(char c) {
 
 } // namespace
 
+const bool byteScansLookAtSixteenBytes = NORDFALK_SIXTEEN_AT_A_TIME != 0;
+
 std::size_t findByteBelow(const char* data, std::size_t n, unsigned char limit) {
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if NORDFALK_SIXTEEN_AT_A_TIME
     const __m128i highest = _mm_set1_epi8(static_cast<char>(limit - 1));
     for (; i + 16 <= n; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
@@ -50,7 +57,7 @@ std::size_t findByteBelow(const char* data, std::size_t n, unsigned char limit) 
 std::uint64_t markByte(const char* data, std::size_t n, char byte) {
     std::uint64_t marks = 0;
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if NORDFALK_SIXTEEN_AT_A_TIME
     const __m128i wanted = _mm_set1_epi8(byte);
     const auto sixteenAt = [data, wanted](std::size_t at) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
@@ -80,7 +87,7 @@ std::size_t findRepeatedGap(const char* data, std::size_t n) {
     }
     std::size_t i = 1;
     bool lastWasGap = isGap(data[0]);
-#if defined(__SSE2__)
+#if NORDFALK_SIXTEEN_AT_A_TIME
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i at = _mm_set1_epi8('@');
     for (; i + 16 <= n; i += 16) {
@@ -116,7 +123,7 @@ std::size_t findRepeatedGap(const char* data, std::size_t n) {
 
 SixteenByteClasses classifySixteenBytes(const char* data) {
     SixteenByteClasses classes;
-#if defined(__SSE2__)
+#if NORDFALK_SIXTEEN_AT_A_TIME
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
     classes.gaps = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')))));

@@ -8,7 +8,10 @@ namespace nordfalk {
 // The schedule is read and split on every run, line after line; looking at one byte at a
 // time would make a run over a large schedule many times slower than the disk. These
 // searches look at sixteen bytes at a time where the processor can (SSE2, every x86-64);
-// elsewhere they fall back to the plain byte loop.
+// elsewhere, or built with NORDFALK_VECTOR_SCANS off, they are the plain byte loops.
+
+/// Whether this build's scans look at sixteen bytes at a time.
+extern const bool byteScansLookAtSixteenBytes;
 
 /// The position of the first byte in data[0, n) whose value is below `limit` (1 to 128),
 /// or n.

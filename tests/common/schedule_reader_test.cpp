@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,6 +26,38 @@ std::vector<std::string> linesOf(const std::string& bytes) {
         lines.push_back(line);
     }
     EXPECT_TRUE(line.empty());
+    return lines;
+}
+
+// The line rules, byte by byte: CR LF, CR and LF end a line, NUL is dropped, Ctrl-Z ends
+// the file. No lines, when one is longer than a text.
+std::optional<std::vector<std::string>> linesByTheRule(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < bytes.size() && bytes[i] != '\x1A') {
+        std::string line;
+        bool ended = false;
+        while (!ended && i < bytes.size()) {
+            char c = bytes[i++];
+            if (c == '\x1A') {
+                i = bytes.size();
+                ended = true;
+            } else if (c == '\n') {
+                ended = true;
+            } else if (c == '\r') {
+                if (i < bytes.size() && bytes[i] == '\n') {
+                    ++i;
+                }
+                ended = true;
+            } else if (c != '\0') {
+                line += c;
+            }
+        }
+        if (line.size() > textLimit) {
+            return std::nullopt;
+        }
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -102,7 +135,8 @@ TEST(ScheduleReader, LineEndsAcrossBlockBoundariesAndLongLines) {
     }
 }
 
-// The reader passes over eight bytes at a time; stop bytes must be found wherever they fall.
+// The reader passes over sixteen bytes at a time; stop bytes must be found wherever they
+// fall.
 TEST(ScheduleReader, AgreesWithThePlainRuleAtEveryOffset) {
     std::mt19937 random(2000);
     const char alphabet[] = {'\r', '\n', '\0', '\t', 'a', 'b', 'c', 'd', '\x1A'};
@@ -111,36 +145,12 @@ TEST(ScheduleReader, AgreesWithThePlainRuleAtEveryOffset) {
         for (char& c : bytes) {
             c = alphabet[random() % (round % 2 == 0 ? sizeof alphabet - 1 : sizeof alphabet)];
         }
-        std::vector<std::string> expected;
-        std::string line;
-        std::size_t i = 0;
-        while (i < bytes.size() && bytes[i] != '\x1A') {
-            line.clear();
-            bool ended = false;
-            while (!ended && i < bytes.size()) {
-                char c = bytes[i++];
-                if (c == '\x1A') {
-                    i = bytes.size();
-                    ended = true;
-                } else if (c == '\n') {
-                    ended = true;
-                } else if (c == '\r') {
-                    if (i < bytes.size() && bytes[i] == '\n') {
-                        ++i;
-                    }
-                    ended = true;
-                } else if (c != '\0') {
-                    line += c;
-                }
-            }
-            expected.push_back(line);
-        }
-        ASSERT_EQ(linesOf(bytes), expected) << "round " << round;
+        ASSERT_EQ(linesOf(bytes), linesByTheRule(bytes).value()) << "round " << round;
     }
 }
 
 // The run takes a line as a view where it can and reads it otherwise; line for line that
-// must give what reading alone gives, across block boundaries and at the length limit.
+// must give what the rule gives, across block boundaries and at the length limit.
 TEST(ScheduleReader, TakingLinesWholeGivesTheLinesRead) {
     std::mt19937 random(1401);
     std::size_t taken = 0;
@@ -159,13 +169,7 @@ TEST(ScheduleReader, TakingLinesWholeGivesTheLinesRead) {
             bytes += "\x1A"
                      "after";
         }
-        std::vector<std::string> expected;
-        bool expectedTooLong = false;
-        try {
-            expected = linesOf(bytes);
-        } catch (const FatalError&) {
-            expectedTooLong = true;
-        }
+        const std::optional<std::vector<std::string>> expected = linesByTheRule(bytes);
         ScratchDirectory scratch;
         testing::writeBytes(scratch.file("nordfalk.cfg"), bytes);
         ScheduleReader reader = openScheduleFile(scratch.file("nordfalk.cfg"));
@@ -191,9 +195,9 @@ TEST(ScheduleReader, TakingLinesWholeGivesTheLinesRead) {
             EXPECT_EQ(error.place, FailPlace::scheduleLineTooLong);
             tooLong = true;
         }
-        EXPECT_EQ(tooLong, expectedTooLong) << "round " << round;
-        if (!tooLong) {
-            ASSERT_EQ(lines, expected) << "round " << round;
+        EXPECT_EQ(tooLong, !expected.has_value()) << "round " << round;
+        if (!tooLong && expected) {
+            ASSERT_EQ(lines, *expected) << "round " << round;
         }
     }
     EXPECT_GT(taken, 1000u); // the view was taken often enough to have been compared

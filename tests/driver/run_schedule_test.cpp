@@ -1,12 +1,15 @@
 #include "build_config.hpp"
 #include "driver/run_schedule.hpp"
+#include "support/failing_allocations.hpp"
 #include "support/sanitizer.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/tables.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,8 @@
 namespace nordfalk {
 namespace {
 
+using testing::exportPrefix;
+
 struct StarvedRun {
     int status = -1;
     std::string console;
@@ -22,10 +27,17 @@ struct StarvedRun {
     std::string imported;
 };
 
-// Memory running out is made real in a child process: its address space is capped a
-// little above what it already uses, all the store that is left is taken in small pieces,
-// and `freedPieces` of them (4 KiB each) are given back before the run starts.
-StarvedRun runWithLittleStore(const std::string& schedule, int freedPieces) {
+// How memory runs out for a run in a child process.
+struct Starvation {
+    // The address space is capped a little above what the child already uses, all the
+    // store that is left is taken in small pieces, and this many of them (4 KiB each) are
+    // given back before the run starts.
+    int freedPieces = -1;
+    // Or: every allocation from this one of the run on fails.
+    long allocationsBeforeFailure = -1;
+};
+
+StarvedRun runWithLittleStore(const std::string& schedule, const Starvation& starvation) {
     testing::ScratchDirectory scratch;
     testing::writeBytes(scratch.file("nordfalk.cfg"), schedule);
     testing::CapturedConsole captured;
@@ -34,6 +46,12 @@ StarvedRun runWithLittleStore(const std::string& schedule, int freedPieces) {
     pid_t child = ::fork();
     if (child == 0) {
         ::setenv("LC_ALL", "C", 1);
+        FailureLog log;
+        log.fd = errors.console.fd;
+        if (starvation.allocationsBeforeFailure >= 0) {
+            testing::failAllocationsAfter(starvation.allocationsBeforeFailure);
+            ::_exit(runAndReport(reading, captured.console, scratch.path, log).status);
+        }
         std::vector<void*> hoard;
         hoard.reserve(1 << 16);
         long pages = 0;
@@ -49,12 +67,10 @@ StarvedRun runWithLittleStore(const std::string& schedule, int freedPieces) {
             }
             hoard.push_back(piece);
         }
-        for (int i = 0; i < freedPieces && !hoard.empty(); ++i) {
+        for (int i = 0; i < starvation.freedPieces && !hoard.empty(); ++i) {
             std::free(hoard.back());
             hoard.pop_back();
         }
-        FailureLog log;
-        log.fd = errors.console.fd;
         ::_exit(runAndReport(reading, captured.console, scratch.path, log).status);
     }
     StarvedRun run;
@@ -72,6 +88,34 @@ StarvedRun runWithLittleStore(const std::string& schedule, int freedPieces) {
     return run;
 }
 
+// The cut of a line held in the entry and the cut of a line held elsewhere (a view into the
+// schedule's block) must give the same keyword and rest, whether the splitter shrinks gaps
+// (the second form then falls back to the first) or not (it cuts without copying).
+TEST(RunSchedule, BothFormsOfTheLineCutAgree) {
+    std::mt19937 random(1207);
+    const std::string alphabet = "BAKEsend#  @@%Tx\x84";
+    int viewed = 0;
+    int shrunk = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string line(random() % 40, 'x');
+        for (char& c : line) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        ScheduleEntry held;
+        held.keyword = line;
+        cutScheduleLine(held);
+        ScheduleEntry elsewhere;
+        const std::string_view rest = cutScheduleLine(elsewhere, line);
+        ASSERT_EQ(elsewhere.keyword, held.keyword) << line;
+        ASSERT_EQ(rest, held.rest) << line;
+        const bool intoTheLine =
+            rest.data() >= line.data() && rest.data() <= line.data() + line.size();
+        ++(intoTheLine ? viewed : shrunk);
+    }
+    EXPECT_GT(viewed, 2000);
+    EXPECT_GT(shrunk, 2000);
+}
+
 const std::string banner =
     "\r\nNordFalk V1.0i von " + std::string(NORDFALK_AUTHOR_ADDRESS_TEXT) + "\r\n\r\n";
 
@@ -85,7 +129,7 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
     if (testing::underAddressSanitizer) {
         GTEST_SKIP() << "the sanitizer reserves address space of its own";
     }
-    StarvedRun run = runWithLittleStore("BAKE#XX:XX#x\r\n", 16);
+    StarvedRun run = runWithLittleStore("BAKE#XX:XX#x\r\n", {.freedPieces = 16});
     EXPECT_EQ(run.status, 14);
     EXPECT_EQ(run.console, banner + error14At("0000:0E01"));
     // The failure line is put together without the store for texts, too.
@@ -101,27 +145,28 @@ bool isWholeLinePrefix(const std::string& written, const std::string& whole) {
 
 // Memory that runs out at any point of a run: the import file keeps every line completed
 // before and nothing of the line being built, and the console holds whole lines and then
-// the report. The budget is swept in steps of 4 KiB, since where the store runs out moves
-// with the C library's allocator; the sweep must reach the case the rule is about, a
-// failure while the import line of the long BAKE entry is being built, after its console
-// line and after the lines of the SEND entry, whose export lines make the file's buffer
-// grow.
+// the report. Memory runs out at each allocation of the run in turn, so that every point
+// is reached whatever the allocator does with the sizes; among them the case the rule is
+// about, a failure while the import line of the long BAKE entry is being built, after its
+// console line and after the lines of the SEND entry, whose export lines make the file's
+// store grow. The long text is the longest that fires, twice as long as those lines
+// together, so that its line never fits into the store they left.
 TEST(RunSchedule, OutOfMemoryInTheMiddleOfALineLeavesWholeLinesOnly) {
-    if (testing::underAddressSanitizer) {
-        GTEST_SKIP() << "the sanitizer reserves address space of its own";
-    }
+    const std::string longText(expandedTextLimit, 'z');
+    constexpr std::size_t fieldCount = 16;
+    const std::string field(
+        (longText.size() / 2 - fieldCount * (exportPrefix("2").size() + 2)) / fieldCount, 'x');
     std::string fields;
     std::vector<std::string> imported = {"beacon eins"};
-    for (int i = 0; i < 1000; ++i) {
-        fields += "#x";
-        imported.push_back("export -a nf_2.s02 x");
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        fields += "#" + field;
+        imported.push_back(exportPrefix("2") + field);
     }
     for (const char* line :
          {"o copy nf_2.s01+nf_2.s02+nf_2.s03 nf_2.imp", "o del nf_2.s01", "o del nf_2.s02",
           "o del nf_2.s03", "import nf_2.imp", "impdel nordfalk.imp"}) {
         imported.emplace_back(line);
     }
-    const std::string longText(25000, 'z');
     imported.push_back("beacon " + longText);
     imported.emplace_back("beacon vier");
     std::string wholeImport;
@@ -141,9 +186,12 @@ TEST(RunSchedule, OutOfMemoryInTheMiddleOfALineLeavesWholeLinesOnly) {
     int failures = 0;
     int failuresInTheLongImportLine = 0;
     bool completed = false;
-    for (int freedPieces = 0; freedPieces <= 200 && !completed; ++freedPieces) {
-        SCOPED_TRACE("freed pieces: " + std::to_string(freedPieces));
-        StarvedRun run = runWithLittleStore(schedule, freedPieces);
+    // Far more allocations than a run of four entries makes: only a run that never ends
+    // the sweep would reach it.
+    constexpr long mostAllocations = 100000;
+    for (long allocations = 0; allocations < mostAllocations && !completed; ++allocations) {
+        SCOPED_TRACE("allocations before memory runs out: " + std::to_string(allocations));
+        StarvedRun run = runWithLittleStore(schedule, {.allocationsBeforeFailure = allocations});
         if (run.status == 0) {
             EXPECT_EQ(run.console, wholeConsole);
             EXPECT_TRUE(run.imported == wholeImport);
@@ -175,10 +223,10 @@ TEST(RunSchedule, OutOfMemoryInTheMiddleOfALineLeavesWholeLinesOnly) {
             ++failuresInTheLongImportLine;
         }
     }
-    EXPECT_TRUE(completed) << "no budget was large enough for the whole run";
+    EXPECT_TRUE(completed) << "the run never got through";
     EXPECT_GT(failures, 0);
     EXPECT_GT(failuresInTheLongImportLine, 0)
-        << "no budget ran out while the long import line was being built";
+        << "memory never ran out while the long import line was being built";
 }
 
 } // namespace

@@ -72,7 +72,7 @@ TEST(WordSplitter, SplittingAgainAndAgainGivesEveryField) {
     EXPECT_EQ(fieldsOf("Hello"), (Fields{"Hello"}));
 }
 
-// The splitter looks at eight bytes at a time; runs that straddle those words must shrink
+// The splitter looks at sixteen bytes at a time; runs that straddle those steps must shrink
 // exactly as the plain rule says, wherever they fall.
 TEST(WordSplitter, AgreesWithThePlainRuleAtEveryOffset) {
     std::mt19937 random(1999);
