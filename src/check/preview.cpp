@@ -1,5 +1,6 @@
 #include "check/preview.hpp"
 
+#include "common/error_policy.hpp"
 #include "common/fatal_error.hpp"
 #include "common/output_file.hpp"
 #include "common/schedule_reader.hpp"
@@ -54,7 +55,8 @@ void copyBytes(ScheduleReader& source, const std::string& to) {
             continue;
         }
         if (n < 0) {
-            raiseFatalError(ErrorCode::pathAccessError, FailPlace::scheduleRead);
+            raiseFatalError(errorCodeFor(FileOperation::readSchedule, errno),
+                            FailPlace::scheduleRead);
         }
         if (n == 0) {
             break;

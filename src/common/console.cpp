@@ -1,55 +1,34 @@
 #include "common/console.hpp"
 
-#include "common/stop_request.hpp"
 #include "common/text.hpp"
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace nordfalk {
 
 namespace {
 
-constexpr std::size_t consoleBlock = std::size_t{64} * 1024;
-
 void writeAll(Console& console, std::string_view bytes) {
-    std::size_t done = 0;
-    while (!console.broken && done < bytes.size()) {
-        // Once a stop is asked for, the console is given up: a reader that stopped reading
-        // would keep the next write waiting for ever, and the stop must end the run.
-        if (stopRequest() != 0) {
-            console.broken = true;
-            break;
-        }
-        ssize_t n = ::write(console.fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            console.broken = true;
-            console.failure = n < 0 ? errno : ENOSPC;
-        }
+    if (console.broken) {
+        return;
+    }
+    const WriteResult result = writeEverything(console.fd, bytes, OnStop::giveUp);
+    if (result.stopped || result.error != 0) {
+        console.broken = true;
+        console.failure = result.error;
     }
 }
 
 } // namespace
 
 char* consoleRoom(Console& console, std::size_t size) {
-    // The store keeps its size from line to line, so it is filled with zeros only when it
-    // grows, not for every line.
-    if (console.pending.size() - console.length < size) {
-        console.pending.resize(console.length + size);
-    }
-    return console.pending.data() + console.length;
+    return roomAfterQueued(console.pending, size);
 }
 
 void queueConsoleRoom(Console& console, std::size_t size) {
     if (console.broken) {
         return;
     }
-    console.length += size;
-    if (console.length >= consoleBlock) {
+    console.pending.length += size;
+    if (console.pending.length >= writeBlock) {
         flushConsole(console);
     }
 }
@@ -76,8 +55,8 @@ void writeConsoleLine(Console& console, std::string_view prefix, std::string_vie
 }
 
 void flushConsole(Console& console) {
-    writeAll(console, std::string_view(console.pending.data(), console.length));
-    console.length = 0;
+    writeAll(console, std::string_view(console.pending.store.data(), console.pending.length));
+    console.pending.length = 0;
 }
 
 void writeConsoleNow(Console& console, std::string_view bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/write_buffer.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -10,11 +12,9 @@ namespace nordfalk {
 /// since the sysop may start the run with its output thrown away.
 struct Console {
     int fd = 1;
-    std::string pending;    // the store: bytes not yet handed to the descriptor, then room
-                            // that is only ever overwritten
-    std::size_t length = 0; // the bytes of `pending` queued
-    bool broken = false;    // a write failed; everything after it is dropped
-    int failure = 0;        // the errno of the write that failed, 0 when none did
+    WriteBuffer pending; // bytes not yet handed to the descriptor
+    bool broken = false; // a write failed; everything after it is dropped
+    int failure = 0;     // the errno of the write that failed, 0 when none did
 };
 
 /// Queues `text` followed by CR LF; hands the queue on once it is large.

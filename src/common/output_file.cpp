@@ -1,5 +1,6 @@
 #include "common/output_file.hpp"
 
+#include "common/error_policy.hpp"
 #include "common/text.hpp"
 
 #include <cerrno>
@@ -12,8 +13,6 @@
 namespace nordfalk {
 
 namespace {
-
-constexpr std::size_t outputBlock = std::size_t{64} * 1024;
 
 // A write that fails after part of the bytes went in (a full disk, a file-size limit) may
 // have cut a line: the file is shortened to the end of the last whole line written.
@@ -30,68 +29,44 @@ void dropTornLine(int fd, std::string_view written) {
     }
 }
 
-// Returns the errno of the first failing write, or 0 when everything went out.
-int writeAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        int error = n < 0 ? errno : (n == 0 ? ENOSPC : 0);
-        if (error == EINTR) {
-            continue;
-        }
-        if (error != 0) {
-            dropTornLine(fd, bytes.substr(0, done));
-            return error;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Hands the whole lines to the system and keeps the line being built. A run killed from
-// outside between two writes thus leaves no torn command in the file.
+// outside between two writes thus leaves no torn command in the file. Returns the errno
+// of the write that failed, or 0.
 int writeWholeLines(OutputFile& file) {
-    int error = writeAll(file.fd, std::string_view(file.pending.data(), file.wholeLength));
-    char* const store = file.pending.data();
-    std::memmove(store, store + file.wholeLength, file.length - file.wholeLength);
-    file.length -= file.wholeLength;
-    file.wholeLength = 0;
-    return error;
-}
-
-// Room for `size` more bytes after those in use. The store keeps its size from line to
-// line, so it is filled with zeros only when it grows, not for every line.
-char* roomFor(OutputFile& file, std::size_t size) {
-    if (file.pending.size() - file.length < size) {
-        file.pending.resize(file.length + size);
+    const std::string_view whole(file.pending.store.data(), file.wholeLength);
+    const WriteResult result = writeEverything(file.fd, whole, OnStop::finish);
+    if (result.error != 0) {
+        dropTornLine(file.fd, whole.substr(0, result.written));
     }
-    return file.pending.data() + file.length;
+    dropFront(file.pending, file.wholeLength);
+    file.wholeLength = 0;
+    return result.error;
 }
 
 void flushWhenFull(OutputFile& file) {
-    if (file.wholeLength < outputBlock) {
+    if (file.wholeLength < writeBlock) {
         return;
     }
     int error = writeWholeLines(file);
     if (error != 0) {
-        file.length = 0;
-        raiseFatalError(writeErrorCode(error), file.writePlace);
+        file.pending.length = 0;
+        raiseFatalError(errorCodeFor(FileOperation::writeFile, error), file.writePlace);
     }
 }
 
 // Everything in use is whole lines from here on; hands them on once they fill a block.
 void endWholeBytes(OutputFile& file) {
-    file.wholeLength = file.length;
+    file.wholeLength = file.pending.length;
     flushWhenFull(file);
 }
 
 } // namespace
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd(other.fd), pending(std::move(other.pending)), length(other.length),
-      wholeLength(other.wholeLength), writePlace(other.writePlace) {
+    : fd(other.fd), pending(std::move(other.pending)), wholeLength(other.wholeLength),
+      writePlace(other.writePlace) {
     other.fd = -1;
-    other.length = 0;
+    other.pending.length = 0;
     other.wholeLength = 0;
 }
 
@@ -104,39 +79,6 @@ OutputFile::~OutputFile() {
     }
 }
 
-ErrorCode openErrorCode(int error) {
-    switch (error) {
-    case EMFILE:
-    case ENFILE:
-    case ENOSPC:
-        return ErrorCode::tooManyFiles;
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case ETXTBSY:
-        return ErrorCode::accessDenied;
-    default:
-        return ErrorCode::pathAccessError;
-    }
-}
-
-ErrorCode writeErrorCode(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return ErrorCode::diskFull;
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-        return ErrorCode::accessDenied;
-    default:
-        return ErrorCode::pathAccessError;
-    }
-}
-
 OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlace writePlace) {
     // Opened without emptying it, and emptied only once it is ours: a file that the
     // mailbox system (flock nordfalk.imp COMMAND) or another run holds is left exactly as
@@ -146,7 +88,7 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        raiseFatalError(openErrorCode(errno), openPlace);
+        raiseFatalError(errorCodeFor(FileOperation::createFile, errno), openPlace);
     }
     OutputFile file;
     file.fd = fd;
@@ -156,7 +98,7 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
         locked = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        raiseFatalError(openErrorCode(errno), openPlace);
+        raiseFatalError(errorCodeFor(FileOperation::createFile, errno), openPlace);
     }
     // Only a regular file that holds something is emptied: a device such as /dev/null has
     // no length, and a file just made is empty already. Truncating that one too would cost
@@ -164,7 +106,7 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
     struct stat status {};
     if (::fstat(fd, &status) != 0 ||
         (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
-        raiseFatalError(openErrorCode(errno), openPlace);
+        raiseFatalError(errorCodeFor(FileOperation::createFile, errno), openPlace);
     }
     return file;
 }
@@ -175,8 +117,8 @@ void writeOutputBytes(OutputFile& file, std::string_view bytes) {
 }
 
 void appendToOutputLine(OutputFile& file, std::string_view bytes) {
-    copiedTo(roomFor(file, bytes.size()), bytes);
-    file.length += bytes.size();
+    copiedTo(roomAfterQueued(file.pending, bytes.size()), bytes);
+    file.pending.length += bytes.size();
 }
 
 void writeOutputLine(OutputFile& file, std::string_view line) {
@@ -185,8 +127,8 @@ void writeOutputLine(OutputFile& file, std::string_view line) {
 
 void writeOutputLine(OutputFile& file, std::string_view prefix, std::string_view text) {
     const std::size_t size = prefix.size() + text.size() + 2;
-    copiedTo(copiedTo(copiedTo(roomFor(file, size), prefix), text), "\r\n");
-    file.length += size;
+    copiedTo(copiedTo(copiedTo(roomAfterQueued(file.pending, size), prefix), text), "\r\n");
+    file.pending.length += size;
     endWholeBytes(file);
 }
 
@@ -196,14 +138,14 @@ void closeOutputFile(OutputFile& file) {
     }
     int fd = file.fd;
     int error = writeWholeLines(file);
-    file.length = 0;
+    file.pending.length = 0;
     file.fd = -1;
     // close() can report a deferred write error (NFS, quotas); it counts like a write.
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }
     if (error != 0) {
-        raiseFatalError(writeErrorCode(error), file.writePlace);
+        raiseFatalError(errorCodeFor(FileOperation::writeFile, error), file.writePlace);
     }
 }
 

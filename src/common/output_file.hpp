@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fatal_error.hpp"
+#include "common/write_buffer.hpp"
 
 #include <string>
 #include <string_view>
@@ -15,9 +16,7 @@ namespace nordfalk {
 /// out a torn line as a command of its own.
 struct OutputFile {
     int fd = -1;
-    std::string pending;         // the store: whole lines not yet handed on, then the line
-                                 // being built, then room that is only ever overwritten
-    std::size_t length = 0;      // the bytes of `pending` in use
+    WriteBuffer pending;         // whole lines not yet handed on, then the line being built
     std::size_t wholeLength = 0; // the bytes of `pending` that are whole lines
     FailPlace writePlace = FailPlace::unknown;
 
@@ -28,12 +27,6 @@ struct OutputFile {
     OutputFile& operator=(OutputFile&& other) = delete;
     ~OutputFile();
 };
-
-/// The error for an errno of creating or opening a file for writing.
-ErrorCode openErrorCode(int error);
-
-/// The error for an errno of writing or closing a file.
-ErrorCode writeErrorCode(int error);
 
 /// Creates `path`, or empties it when it exists. Failures raise with `openPlace`; later
 /// write and close failures of this file raise with `writePlace`.

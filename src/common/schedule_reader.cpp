@@ -1,6 +1,7 @@
 #include "common/schedule_reader.hpp"
 
 #include "common/byte_scan.hpp"
+#include "common/error_policy.hpp"
 #include "common/fatal_error.hpp"
 #include "common/stop_request.hpp"
 #include "common/text.hpp"
@@ -32,23 +33,6 @@ constexpr std::array<bool, 256> stopBytes = [] {
     return stops;
 }();
 
-ErrorCode readOpenErrorCode(int error) {
-    switch (error) {
-    case ENOENT:
-    case EMFILE:
-    case ENFILE:
-        return ErrorCode::fileNotFound;
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case ETXTBSY:
-        return ErrorCode::accessDenied;
-    default:
-        return ErrorCode::pathAccessError;
-    }
-}
-
 // Makes sure an unread byte is in the block; false at the physical end of the file.
 bool fillBlock(ScheduleReader& reader) {
     if (reader.position < reader.filled) {
@@ -73,9 +57,7 @@ bool fillBlock(ScheduleReader& reader) {
             }
             continue;
         }
-        ErrorCode code = (errno == EAGAIN || errno == EWOULDBLOCK) ? ErrorCode::accessDenied
-                                                                   : ErrorCode::pathAccessError;
-        raiseFatalError(code, FailPlace::scheduleRead);
+        raiseFatalError(errorCodeFor(FileOperation::readSchedule, errno), FailPlace::scheduleRead);
     }
 }
 
@@ -122,7 +104,7 @@ ScheduleReader openScheduleFile(const std::string& path) {
         }
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        raiseFatalError(readOpenErrorCode(errno), FailPlace::scheduleOpen);
+        raiseFatalError(errorCodeFor(FileOperation::openSchedule, errno), FailPlace::scheduleOpen);
     }
     ScheduleReader reader;
     reader.fd = fd;
@@ -133,7 +115,7 @@ ScheduleReader openScheduleFile(const std::string& path) {
         locked = ::flock(fd, LOCK_SH | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        raiseFatalError(readOpenErrorCode(errno), FailPlace::scheduleOpen);
+        raiseFatalError(errorCodeFor(FileOperation::openSchedule, errno), FailPlace::scheduleOpen);
     }
     // Linux opens a directory for reading without complaint and fails only at the first
     // read; a directory of the schedule's name is a refusal of access at opening.

@@ -2,6 +2,7 @@
 // locale's character set it is written in.
 #include "driver/failure_log.hpp"
 
+#include "common/write_buffer.hpp"
 #include "driver/failure_line.hpp"
 
 #include <cerrno>
@@ -37,18 +38,10 @@ bool namesFile(std::string_view journalStream, const FileIdentity& file) {
            inodeEnd == last && device == file.device && inode == file.inode;
 }
 
+// Best effort, like the console, but not given up for a stop: the line that says so
+// must get out.
 void writeLogLine(int fd, const FailureLine& line) {
-    std::size_t done = 0;
-    while (done < line.size) {
-        ssize_t n = ::write(fd, line.bytes + done, line.size - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;
-        }
-    }
+    (void)writeEverything(fd, std::string_view(line.bytes, line.size), OnStop::finish);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // it in the live directory must not get a run that rewrites nordfalk.imp.
 #include "common/console.hpp"
 #include "common/program_identity.hpp"
+#include "common/write_buffer.hpp"
 #include "driver/clock_reading.hpp"
 #include "driver/failure_log.hpp"
 #include "driver/run_directory.hpp"
@@ -40,14 +41,7 @@ constexpr int statusAnswerNotWritten = 1;
 constexpr int statusNoNullDevice = 72;
 
 void writeError(std::string_view line) {
-    std::size_t done = 0;
-    while (done < line.size()) {
-        ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-        if (n <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    (void)nordfalk::writeEverything(STDERR_FILENO, line, nordfalk::OnStop::finish);
 }
 
 // Help and version are the answer the caller asked for: one that cannot be written is a

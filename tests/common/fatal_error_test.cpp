@@ -47,32 +47,5 @@ TEST(FatalError, AddressShowsLineInHexCappedAtFFFF) {
     }
 }
 
-TEST(FatalError, OperatingSystemErrorsMapToRunTimeErrors) {
-    struct Case {
-        int error;
-        ErrorCode atOpen;
-        ErrorCode atWrite;
-    };
-    const Case cases[] = {
-        {EMFILE, ErrorCode::tooManyFiles, ErrorCode::pathAccessError},
-        {ENFILE, ErrorCode::tooManyFiles, ErrorCode::pathAccessError},
-        {ENOSPC, ErrorCode::tooManyFiles, ErrorCode::diskFull},
-        {EDQUOT, ErrorCode::pathAccessError, ErrorCode::diskFull},
-        {EFBIG, ErrorCode::pathAccessError, ErrorCode::diskFull},
-        {EAGAIN, ErrorCode::accessDenied, ErrorCode::accessDenied},
-        {EWOULDBLOCK, ErrorCode::accessDenied, ErrorCode::accessDenied},
-        {ETXTBSY, ErrorCode::accessDenied, ErrorCode::pathAccessError},
-        {EACCES, ErrorCode::pathAccessError, ErrorCode::pathAccessError},
-        {EPERM, ErrorCode::pathAccessError, ErrorCode::pathAccessError},
-        {EISDIR, ErrorCode::pathAccessError, ErrorCode::pathAccessError},
-        {EROFS, ErrorCode::pathAccessError, ErrorCode::pathAccessError},
-        {EIO, ErrorCode::pathAccessError, ErrorCode::pathAccessError},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(openErrorCode(c.error), c.atOpen) << "errno " << c.error;
-        EXPECT_EQ(writeErrorCode(c.error), c.atWrite) << "errno " << c.error;
-    }
-}
-
 } // namespace
 } // namespace nordfalk

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "common/fatal_error.hpp"
+
+namespace nordfalk {
+
+/// The kinds of operation on a file whose failures a run reports. Each has its own policy
+/// from errno to error code: no free handle is a missing schedule when it is opened, but
+/// too many files when one is created; a full disk is too many files at creation (no
+/// directory entry free) and a full disk at writing.
+enum class FileOperation {
+    openSchedule, // opening nordfalk.cfg and taking its shared lock
+    readSchedule, // reading it
+    createFile,   // creating or emptying a file to write, and taking its lock
+    writeFile,    // writing or closing it
+};
+
+/// The error code a failed `operation` is reported with, for its errno `error`.
+ErrorCode errorCodeFor(FileOperation operation, int error);
+
+} // namespace nordfalk
