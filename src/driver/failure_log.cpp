@@ -5,7 +5,6 @@
 #include "common/write_buffer.hpp"
 #include "driver/failure_line.hpp"
 
-#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
