@@ -4,9 +4,8 @@
 #include "check/shortest_expansion.hpp"
 #include "check/slot_words.hpp"
 #include "common/fatal_error.hpp"
-#include "common/schedule_reader.hpp"
 #include "common/text.hpp"
-#include "driver/run_schedule.hpp"
+#include "driver/schedule_walk.hpp"
 #include "driver/take_clock_snapshot.hpp"
 #include "schedule/time_slot.hpp"
 
@@ -108,8 +107,8 @@ std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, const 
         return "too short for a time slot: a run stops here with error 5, and no later entry "
                "is ever reached";
     }
-    std::string slot = entry.rest.substr(0, timeSlotLength);
-    std::string text = entry.rest.substr(timeSlotLength);
+    std::string slot(entry.rest.substr(0, timeSlotLength));
+    std::string text(entry.rest.substr(timeSlotLength));
     UpcomingMinute* next = nullptr;
     std::uint64_t stoppedBefore = 0; // a line that stops the first minute it would fire in
     for (UpcomingMinute& minute : state.minutes) {
@@ -132,7 +131,7 @@ std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, const 
     }
     std::string explained = slotInWords(slot) + "; next " + next->shown + " (" +
                             distance(next->start - reference) + ")";
-    AlwaysTooLong tooLong = alwaysTooLong(text, keyword.writes, entry.entryNumber, state.shortest);
+    AlwaysTooLong tooLong = alwaysTooLong(text, keyword.writes, digitText(line), state.shortest);
     if (tooLong.expandedText || tooLong.exportField != 0) {
         explained += ": a run stops here with error 5 whenever the entry fires";
         std::vector<UpcomingMinute*> fires;
@@ -153,34 +152,33 @@ void explainSchedule(const std::string& path, std::int64_t reference, Charset ch
     ExplainState state;
     state.minutes = upcomingMinutes(reference);
     state.charset = charset;
-    ScheduleReader reader = openScheduleFile(path);
-    ScheduleEntry entry;
-    std::uint64_t lineCount = 0;
-    while (!atScheduleEnd(reader)) {
-        ++lineCount;
-        std::string line = "line " + digitText(lineCount) + ": ";
+    ScheduleWalk walk;
+    walk.reader = openScheduleFile(path);
+    for (;;) {
         try {
-            readScheduleLine(reader, entry.keyword);
+            if (lookAtNextLine(walk) == NextLine::end) {
+                return;
+            }
+            takeLine(walk);
         } catch (const FatalError& error) {
             if (error.place != FailPlace::scheduleLineTooLong) {
                 throw;
             }
             if (state.everyRunStops.empty()) {
-                writeConsoleBytes(out, line + "longer than " + digitText(textLimit) +
+                writeConsoleBytes(out, "line " + digitText(walk.lineNumber) + ": longer than " +
+                                           digitText(textLimit) +
                                            " characters: a run stops here with error 5, and no "
                                            "later entry is ever reached\n");
             }
             return;
         }
-        entry.entryNumber = digitText(lineCount);
-        cutScheduleLine(entry);
-        const Keyword* keyword = keywordOf(entry.keyword);
-        if (keyword == nullptr) {
+        const ScheduleEntry& entry = walk.entry;
+        if (entry.keyword == nullptr) {
             continue;
         }
-        writeConsoleBytes(out, line + entry.keyword + " " +
-                                   explainEntry(state, entry, *keyword, lineCount, reference) +
-                                   "\n");
+        writeConsoleBytes(
+            out, "line " + digitText(walk.lineNumber) + ": " + entry.firstWord + " " +
+                     explainEntry(state, entry, *entry.keyword, walk.lineNumber, reference) + "\n");
     }
 }
 

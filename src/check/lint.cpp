@@ -7,7 +7,7 @@
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
 #include "common/text.hpp"
-#include "driver/run_schedule.hpp"
+#include "driver/schedule_walk.hpp"
 #include "schedule/time_slot.hpp"
 #include "schedule/word_splitter.hpp"
 
@@ -105,7 +105,7 @@ void reportCtrlZ(Diagnostics& diagnostics, const ScheduleReader& reader, std::ui
     if (::fstat(reader.fd, &status) != 0) {
         return;
     }
-    auto after = static_cast<std::uint64_t>(status.st_size - reader.ctrlZOffset - 1);
+    auto after = static_cast<std::uint64_t>(status.st_size) - consumedBytes(reader);
     if (after > 0) {
         report(diagnostics, line, column, Severity::warning,
                "Ctrl-Z ends the schedule here: the " + digitText(after) +
@@ -148,9 +148,8 @@ void lintUtf8(Diagnostics& diagnostics, std::uint64_t line, std::size_t column,
 }
 
 void lintLength(Diagnostics& diagnostics, const LintState& state, std::uint64_t line,
-                std::size_t column, const ScheduleEntry& entry, const Keyword& keyword,
-                std::string_view text) {
-    AlwaysTooLong tooLong = alwaysTooLong(text, keyword.writes, entry.entryNumber, state.shortest);
+                std::size_t column, const Keyword& keyword, std::string_view text) {
+    AlwaysTooLong tooLong = alwaysTooLong(text, keyword.writes, digitText(line), state.shortest);
     if (tooLong.expandedText) {
         report(diagnostics, line, column, Severity::error,
                "text always expands past " + digitText(expandedTextLimit) + " characters" +
@@ -180,27 +179,27 @@ std::size_t fieldCount(const std::string& text) {
 
 void lintEntry(Diagnostics& diagnostics, LintState& state, std::uint64_t line,
                const ScheduleEntry& entry, const Keyword& keyword) {
-    const std::size_t slotColumn = entry.keyword.size() + 2;
+    const std::size_t slotColumn = entry.firstWord.size() + 2;
     if (entry.rest.size() < timeSlotLength) {
         report(diagnostics, line, slotColumn, Severity::error,
                std::string("entry too short to hold a time slot HH:MM#") +
                    std::string(stopsTheRun));
         return;
     }
-    std::string slot = entry.rest.substr(0, timeSlotLength);
+    std::string slot(entry.rest.substr(0, timeSlotLength));
     if (!slotEverMatches(state.day, slot)) {
         report(diagnostics, line, slotColumn, Severity::warning,
                "time slot " + quoted(diagnostics, slot) +
                    " never matches: " + shownText(whySlotNeverMatches(slot), diagnostics.charset));
     }
-    std::string text = entry.rest.substr(timeSlotLength);
+    std::string text(entry.rest.substr(timeSlotLength));
     if (text.empty()) {
         report(diagnostics, line, slotColumn + timeSlotLength, Severity::warning,
                "the entry has no text: it never fires");
         return;
     }
     const std::size_t textColumn = slotColumn + timeSlotLength;
-    lintLength(diagnostics, state, line, textColumn, entry, keyword, text);
+    lintLength(diagnostics, state, line, textColumn, keyword, text);
     lintPlaceholders(diagnostics, line, textColumn, text);
     lintUtf8(diagnostics, line, textColumn, text);
     if (keyword.writes == EntryWrites::message) {
@@ -217,52 +216,57 @@ void lintEntry(Diagnostics& diagnostics, LintState& state, std::uint64_t line,
 } // namespace
 
 void lintSchedule(const std::string& path, Diagnostics& diagnostics) {
-    ScheduleReader reader = openScheduleFile(path);
+    ScheduleWalk walk;
+    walk.reader = openScheduleFile(path);
+    DroppedNuls nuls;
+    walk.droppedNuls = &nuls;
     LintState state;
-    ScheduleEntry entry;
-    std::uint64_t lineCount = 0;
     bool ctrlZReported = false;
-    while (!atScheduleEnd(reader)) {
-        ++lineCount;
+    for (;;) {
         try {
-            readScheduleLine(reader, entry.keyword);
+            if (lookAtNextLine(walk) == NextLine::end) {
+                break;
+            }
+            takeLine(walk);
         } catch (const FatalError& error) {
             if (error.place != FailPlace::scheduleLineTooLong) {
                 throw;
             }
-            report(diagnostics, lineCount, textLimit + 1, Severity::error,
+            report(diagnostics, walk.lineNumber, textLimit + 1, Severity::error,
                    "line longer than " + digitText(textLimit) + " characters" +
                        std::string(stopsTheRun) + "; the lines after it are not checked");
             return;
         }
-        if (reader.droppedNuls > 0) {
-            report(diagnostics, lineCount, reader.firstNulColumn, Severity::note,
-                   digitText(reader.droppedNuls) +
-                       (reader.droppedNuls == 1 ? " NUL byte is" : " NUL bytes are") +
+        const std::uint64_t line = walk.lineNumber;
+        const ScheduleEntry& entry = walk.entry;
+        if (nuls.count > 0) {
+            report(diagnostics, line, nuls.firstColumn, Severity::note,
+                   digitText(nuls.count) + (nuls.count == 1 ? " NUL byte is" : " NUL bytes are") +
                        " dropped from the line");
         }
-        if (reader.ctrlZOffset >= 0 && !ctrlZReported) {
-            ctrlZReported = true; // it cut this line short
-            reportCtrlZ(diagnostics, reader, lineCount, entry.keyword.size() + 1);
+        if (walk.reader.end == ScheduleEnd::ctrlZ && !ctrlZReported) {
+            // It cut this line short, which was read, not taken whole: a line taken whole
+            // ends at its line end.
+            ctrlZReported = true;
+            reportCtrlZ(diagnostics, walk.reader, line, walk.readLine.size() + 1);
         }
-        entry.entryNumber = digitText(lineCount);
-        cutScheduleLine(entry);
-        if (const Keyword* keyword = keywordOf(entry.keyword); keyword != nullptr) {
-            lintEntry(diagnostics, state, lineCount, entry, *keyword);
+        if (entry.keyword != nullptr) {
+            lintEntry(diagnostics, state, line, entry, *entry.keyword);
             continue;
         }
         bool slotShaped = entry.rest.size() >= 3 && entry.rest[2] == ':';
-        std::string_view meant = meantKeyword(entry.keyword);
+        std::string_view meant = meantKeyword(entry.firstWord);
         if (slotShaped && !meant.empty()) {
-            report(diagnostics, lineCount, 1, Severity::warning,
-                   quoted(diagnostics, entry.keyword) + " is no keyword (" +
+            report(diagnostics, line, 1, Severity::warning,
+                   quoted(diagnostics, entry.firstWord) + " is no keyword (" +
                        quoted(diagnostics, meant) +
                        " must stand alone at the start of the line, directly before '#'): "
                        "the line is ignored");
         }
     }
-    if (reader.ctrlZOffset >= 0 && !ctrlZReported) {
-        reportCtrlZ(diagnostics, reader, lineCount + 1, 1); // it stood at the start of a line
+    if (walk.reader.end == ScheduleEnd::ctrlZ && !ctrlZReported) {
+        // It stood at the start of a line.
+        reportCtrlZ(diagnostics, walk.reader, walk.lineNumber + 1, 1);
     }
 }
 

@@ -17,7 +17,6 @@ namespace nordfalk {
 
 namespace {
 
-constexpr std::size_t readBlock = std::size_t{128} * 1024;
 constexpr char nul = '\0';
 constexpr char lineFeed = '\n';
 constexpr char carriageReturn = '\r';
@@ -38,10 +37,11 @@ bool fillBlock(ScheduleReader& reader) {
     if (reader.position < reader.filled) {
         return true;
     }
+    reader.blockStart += reader.filled;
     reader.position = 0;
     reader.filled = 0;
     for (;;) {
-        ssize_t n = ::read(reader.fd, reader.block.get(), readBlock);
+        ssize_t n = ::read(reader.fd, reader.block.get(), scheduleReadBlock);
         if (n > 0) {
             reader.filled = static_cast<std::size_t>(n);
             return true;
@@ -77,16 +77,30 @@ std::size_t findStopByte(const char* data, std::size_t from, std::size_t to) {
 
 void consume(ScheduleReader& reader, std::size_t count) {
     reader.position += count;
-    reader.offset += count;
 }
 
 } // namespace
 
 ScheduleReader::ScheduleReader(ScheduleReader&& other) noexcept
     : fd(other.fd), block(std::move(other.block)), position(other.position), filled(other.filled),
-      finished(other.finished), droppedNuls(other.droppedNuls),
-      firstNulColumn(other.firstNulColumn), offset(other.offset), ctrlZOffset(other.ctrlZOffset) {
+      blockStart(other.blockStart), end(other.end) {
     other.fd = -1;
+}
+
+ScheduleReader& ScheduleReader::operator=(ScheduleReader&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = other.fd;
+        block = std::move(other.block);
+        position = other.position;
+        filled = other.filled;
+        blockStart = other.blockStart;
+        end = other.end;
+        other.fd = -1;
+    }
+    return *this;
 }
 
 ScheduleReader::~ScheduleReader() {
@@ -123,26 +137,25 @@ ScheduleReader openScheduleFile(const std::string& path) {
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         raiseFatalError(ErrorCode::pathAccessError, FailPlace::scheduleOpen);
     }
-    reader.block = std::make_unique_for_overwrite<char[]>(readBlock);
+    reader.block = std::make_unique_for_overwrite<char[]>(scheduleReadBlock);
     return reader;
 }
 
 bool atScheduleEnd(ScheduleReader& reader) {
-    if (reader.finished) {
+    if (reader.end != ScheduleEnd::notReached) {
         return true;
     }
     if (!fillBlock(reader)) {
-        reader.finished = true;
+        reader.end = ScheduleEnd::endOfFile;
     } else if (reader.block[reader.position] == endOfFile) {
-        reader.finished = true;
-        reader.ctrlZOffset = static_cast<std::int64_t>(reader.offset);
+        reader.end = ScheduleEnd::ctrlZ;
         consume(reader, 1);
     }
-    return reader.finished;
+    return reader.end != ScheduleEnd::notReached;
 }
 
 bool takeWholeLine(ScheduleReader& reader, std::string_view& line) {
-    if (reader.finished || reader.position >= reader.filled) {
+    if (reader.end != ScheduleEnd::notReached || reader.position >= reader.filled) {
         return false;
     }
     const char* first = reader.block.get() + reader.position;
@@ -162,10 +175,11 @@ bool takeWholeLine(ScheduleReader& reader, std::string_view& line) {
     return true;
 }
 
-bool readScheduleLine(ScheduleReader& reader, std::string& line) {
+bool readScheduleLine(ScheduleReader& reader, std::string& line, DroppedNuls* nuls) {
     line.clear();
-    reader.droppedNuls = 0;
-    reader.firstNulColumn = 0;
+    if (nuls != nullptr) {
+        *nuls = {};
+    }
     if (atScheduleEnd(reader)) {
         return false;
     }
@@ -176,7 +190,7 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line) {
     }
     for (;;) {
         if (!fillBlock(reader)) {
-            reader.finished = true; // the last line needs no line end
+            reader.end = ScheduleEnd::endOfFile; // the last line needs no line end
             return true;
         }
         const char* data = reader.block.get();
@@ -194,13 +208,12 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line) {
         consume(reader, 1);
         switch (c) {
         case nul:
-            if (reader.droppedNuls++ == 0) {
-                reader.firstNulColumn = line.size() + 1;
+            if (nuls != nullptr && nuls->count++ == 0) {
+                nuls->firstColumn = line.size() + 1;
             }
             continue;
         case endOfFile:
-            reader.finished = true;
-            reader.ctrlZOffset = static_cast<std::int64_t>(reader.offset - 1);
+            reader.end = ScheduleEnd::ctrlZ;
             return true;
         case lineFeed:
             return true;
@@ -211,6 +224,10 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line) {
             return true;
         }
     }
+}
+
+std::uint64_t consumedBytes(const ScheduleReader& reader) {
+    return reader.blockStart + reader.position;
 }
 
 void closeScheduleFile(ScheduleReader& reader) {

@@ -7,6 +7,13 @@
 
 namespace nordfalk {
 
+/// How far a schedule has been read.
+enum class ScheduleEnd {
+    notReached,
+    endOfFile, // its physical end
+    ctrlZ,     // a Ctrl-Z, which ends the file wherever it stands
+};
+
 /// The schedule file open for reading, streamed in large blocks: however long the file,
 /// only one block and the current line are held in memory.
 ///
@@ -16,23 +23,26 @@ namespace nordfalk {
 struct ScheduleReader {
     int fd = -1;
     std::unique_ptr<char[]> block;
-    std::size_t position = 0; // next unread byte of the block
-    std::size_t filled = 0;   // bytes of the block that hold file data
-    bool finished = false;    // the physical end or a Ctrl-Z has been reached
-
-    // What the last line held besides its text, and where the file ended; read by the
-    // schedule checker, never by the run.
-    std::size_t droppedNuls = 0;    // NUL bytes dropped from the last line
-    std::size_t firstNulColumn = 0; // 1-based column of the first of them, in the text
-    std::uint64_t offset = 0;       // bytes of the file consumed so far
-    std::int64_t ctrlZOffset = -1;  // where a Ctrl-Z ended the file, or -1
+    std::size_t position = 0;     // next unread byte of the block
+    std::size_t filled = 0;       // bytes of the block that hold file data
+    std::uint64_t blockStart = 0; // the bytes of the file before the block
+    ScheduleEnd end = ScheduleEnd::notReached;
 
     ScheduleReader() = default;
     ScheduleReader(const ScheduleReader&) = delete;
     ScheduleReader& operator=(const ScheduleReader&) = delete;
     ScheduleReader(ScheduleReader&& other) noexcept;
-    ScheduleReader& operator=(ScheduleReader&& other) = delete;
+    ScheduleReader& operator=(ScheduleReader&& other) noexcept;
     ~ScheduleReader();
+};
+
+/// The size of the blocks the schedule is read in.
+inline constexpr std::size_t scheduleReadBlock = std::size_t{128} * 1024;
+
+/// The NUL bytes dropped from a line, for the checker, which says where they were.
+struct DroppedNuls {
+    std::size_t count = 0;
+    std::size_t firstColumn = 0; // 1-based, in the line as read
 };
 
 /// Opens the schedule for reading. Missing (or no handle free) is error 53, a directory of
@@ -42,9 +52,10 @@ ScheduleReader openScheduleFile(const std::string& path);
 /// Whether the file is used up: no byte left before its physical end or a Ctrl-Z.
 bool atScheduleEnd(ScheduleReader& reader);
 
-/// Reads the next line into `line`; false, with `line` empty, when no line is left.
+/// Reads the next line into `line`; false, with `line` empty, when no line is left. The
+/// NUL bytes dropped from it are counted into `nuls`, when given.
 /// A line longer than a text is error 5; a failing read is 75 (70 for a lock).
-bool readScheduleLine(ScheduleReader& reader, std::string& line);
+bool readScheduleLine(ScheduleReader& reader, std::string& line, DroppedNuls* nuls = nullptr);
 
 /// Takes the next line as a view into the block, without copying it, when that can be done
 /// exactly: the line lies whole in the block, holds no byte below 27 (no NUL to drop, no
@@ -52,6 +63,9 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line);
 /// Else takes nothing and returns false; readScheduleLine then reads the line. The view
 /// stays valid until the next read.
 bool takeWholeLine(ScheduleReader& reader, std::string_view& line);
+
+/// The bytes of the file read so far, a Ctrl-Z that ended it included.
+std::uint64_t consumedBytes(const ScheduleReader& reader);
 
 /// Closes the schedule file.
 void closeScheduleFile(ScheduleReader& reader);

@@ -8,13 +8,6 @@
 
 namespace nordfalk {
 
-char* roomAfterQueued(WriteBuffer& buffer, std::size_t size) {
-    if (buffer.store.size() - buffer.length < size) {
-        buffer.store.resize(buffer.length + size);
-    }
-    return buffer.store.data() + buffer.length;
-}
-
 void dropFront(WriteBuffer& buffer, std::size_t count) {
     char* const store = buffer.store.data();
     std::memmove(store, store + count, buffer.length - count);

@@ -18,8 +18,14 @@ struct WriteBuffer {
 /// How much a buffer holds before it is handed on: large blocks, few system calls.
 inline constexpr std::size_t writeBlock = std::size_t{64} * 1024;
 
-/// Room for `size` bytes after those queued, for bytes built in place.
-char* roomAfterQueued(WriteBuffer& buffer, std::size_t size);
+/// Room for `size` bytes after those queued, for bytes built in place. Inline: it is asked
+/// for every line the console or a file gets.
+inline char* roomAfterQueued(WriteBuffer& buffer, std::size_t size) {
+    if (buffer.store.size() - buffer.length < size) {
+        buffer.store.resize(buffer.length + size);
+    }
+    return buffer.store.data() + buffer.length;
+}
 
 /// Forgets the first `count` queued bytes, once they are written; the rest moves to the
 /// start.

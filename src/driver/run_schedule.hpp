@@ -3,7 +3,6 @@
 #include "common/console.hpp"
 #include "driver/clock_reading.hpp"
 #include "driver/failure_log.hpp"
-#include "schedule/keywords.hpp"
 
 #include <cstdint>
 #include <string>
@@ -13,22 +12,6 @@ namespace nordfalk {
 
 /// The schedule the run reads.
 inline constexpr std::string_view scheduleFileName = "nordfalk.cfg";
-
-/// The schedule line being handled.
-struct ScheduleEntry {
-    std::string entryNumber; // 1-based line number, bare digits; names a message's pieces
-    std::string keyword;     // the line before its first "#", upper-cased
-    std::string rest;        // the line after its first "#", less one trailing "#"
-};
-
-/// Cuts the line held in `entry.keyword` into the upper-cased keyword and the rest, less
-/// one trailing "#". Leaves `entryNumber` alone.
-void cutScheduleLine(ScheduleEntry& entry);
-
-/// cutScheduleLine for a line held elsewhere, such as one taken whole from the schedule's
-/// block: the keyword goes into `entry.keyword`; the rest, less one trailing "#", is
-/// returned, a view into `line` where the splitter shrinks nothing, else into `entry.rest`.
-std::string_view cutScheduleLine(ScheduleEntry& entry, std::string_view line);
 
 /// How a run that raised no error ended.
 struct RunEnd {

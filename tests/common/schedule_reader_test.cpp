@@ -1,6 +1,7 @@
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
 #include "common/text.hpp"
+#include "support/line_rules.hpp"
 #include "support/scratch_directory.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace nordfalk {
 namespace {
 
+using testing::linesByTheRule;
 using testing::ScratchDirectory;
 
 std::vector<std::string> linesOf(const std::string& bytes) {
@@ -26,38 +28,6 @@ std::vector<std::string> linesOf(const std::string& bytes) {
         lines.push_back(line);
     }
     EXPECT_TRUE(line.empty());
-    return lines;
-}
-
-// The line rules, byte by byte: CR LF, CR and LF end a line, NUL is dropped, Ctrl-Z ends
-// the file. No lines, when one is longer than a text.
-std::optional<std::vector<std::string>> linesByTheRule(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t i = 0;
-    while (i < bytes.size() && bytes[i] != '\x1A') {
-        std::string line;
-        bool ended = false;
-        while (!ended && i < bytes.size()) {
-            char c = bytes[i++];
-            if (c == '\x1A') {
-                i = bytes.size();
-                ended = true;
-            } else if (c == '\n') {
-                ended = true;
-            } else if (c == '\r') {
-                if (i < bytes.size() && bytes[i] == '\n') {
-                    ++i;
-                }
-                ended = true;
-            } else if (c != '\0') {
-                line += c;
-            }
-        }
-        if (line.size() > textLimit) {
-            return std::nullopt;
-        }
-        lines.push_back(line);
-    }
     return lines;
 }
 
@@ -110,8 +80,8 @@ TEST(ScheduleReader, LineEndsNulAndCtrlZ) {
 }
 
 TEST(ScheduleReader, LineEndsAcrossBlockBoundariesAndLongLines) {
-    // The reader works in blocks of 128 KiB; put the CR LF pair across a boundary.
-    const std::size_t block = 128 * 1024;
+    // The reader works in blocks; put the CR LF pair across a boundary.
+    const std::size_t block = scheduleReadBlock;
     std::string bytes;
     while (bytes.size() < block - 1) {
         std::string line(std::min<std::size_t>(1000, block - 3 - bytes.size()), 'x');
@@ -158,7 +128,7 @@ TEST(ScheduleReader, TakingLinesWholeGivesTheLinesRead) {
                                   "\t",   "BAKE#XX:XX#", "text ", std::string(300, 'x')};
     for (int round = 0; round < 40; ++round) {
         std::string bytes;
-        const std::size_t size = round % 4 == 0 ? 300 * 1024 : random() % 2000;
+        const std::size_t size = round % 4 == 0 ? scheduleReadBlock * 5 / 2 : random() % 2000;
         while (bytes.size() < size) {
             bytes += pieces[random() % std::size(pieces)];
         }
@@ -208,14 +178,17 @@ TEST(ScheduleReader, TellsWhereNulsAndACtrlZWere) {
     testing::writeBytes(scratch.file("nordfalk.cfg"), std::string("ab\0c\0\r\nd\x1Axyz", 12));
     ScheduleReader reader = openScheduleFile(scratch.file("nordfalk.cfg"));
     std::string line;
-    ASSERT_TRUE(readScheduleLine(reader, line));
+    DroppedNuls nuls;
+    ASSERT_TRUE(readScheduleLine(reader, line, &nuls));
     EXPECT_EQ(line, "abc");
-    EXPECT_EQ(reader.droppedNuls, 2u);
-    EXPECT_EQ(reader.firstNulColumn, 3u);
-    ASSERT_TRUE(readScheduleLine(reader, line));
+    EXPECT_EQ(nuls.count, 2u);
+    EXPECT_EQ(nuls.firstColumn, 3u);
+    EXPECT_EQ(reader.end, ScheduleEnd::notReached);
+    ASSERT_TRUE(readScheduleLine(reader, line, &nuls));
     EXPECT_EQ(line, "d");
-    EXPECT_EQ(reader.droppedNuls, 0u);
-    EXPECT_EQ(reader.ctrlZOffset, 8);
+    EXPECT_EQ(nuls.count, 0u);
+    EXPECT_EQ(reader.end, ScheduleEnd::ctrlZ);
+    EXPECT_EQ(consumedBytes(reader), 9u); // up to the Ctrl-Z and it
     EXPECT_FALSE(readScheduleLine(reader, line));
 }
 

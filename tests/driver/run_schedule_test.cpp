@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,34 +85,6 @@ StarvedRun runWithLittleStore(const std::string& schedule, const Starvation& sta
         run.imported = testing::readBytes(scratch.file("nordfalk.imp"));
     }
     return run;
-}
-
-// The cut of a line held in the entry and the cut of a line held elsewhere (a view into the
-// schedule's block) must give the same keyword and rest, whether the splitter shrinks gaps
-// (the second form then falls back to the first) or not (it cuts without copying).
-TEST(RunSchedule, BothFormsOfTheLineCutAgree) {
-    std::mt19937 random(1207);
-    const std::string alphabet = "BAKEsend#  @@%Tx\x84";
-    int viewed = 0;
-    int shrunk = 0;
-    for (int round = 0; round < 20000; ++round) {
-        std::string line(random() % 40, 'x');
-        for (char& c : line) {
-            c = alphabet[random() % alphabet.size()];
-        }
-        ScheduleEntry held;
-        held.keyword = line;
-        cutScheduleLine(held);
-        ScheduleEntry elsewhere;
-        const std::string_view rest = cutScheduleLine(elsewhere, line);
-        ASSERT_EQ(elsewhere.keyword, held.keyword) << line;
-        ASSERT_EQ(rest, held.rest) << line;
-        const bool intoTheLine =
-            rest.data() >= line.data() && rest.data() <= line.data() + line.size();
-        ++(intoTheLine ? viewed : shrunk);
-    }
-    EXPECT_GT(viewed, 2000);
-    EXPECT_GT(shrunk, 2000);
 }
 
 const std::string banner =

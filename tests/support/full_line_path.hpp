@@ -2,7 +2,7 @@
 
 #include "common/clock_snapshot.hpp"
 #include "common/fatal_error.hpp"
-#include "driver/run_schedule.hpp"
+#include "driver/schedule_walk.hpp"
 #include "schedule/time_slot.hpp"
 
 #include <string>
@@ -17,9 +17,8 @@ enum class LineOutcome { ignored, quietEntry, fires, stopsTheRun };
 /// every line it does not decide early.
 inline LineOutcome fullLinePath(std::string_view line, const ClockSnapshot& snapshot) {
     ScheduleEntry entry;
-    entry.keyword.assign(line);
-    cutScheduleLine(entry);
-    if (keywordOf(entry.keyword) == nullptr) {
+    cutScheduleLine(entry, line);
+    if (entry.keyword == nullptr) {
         return LineOutcome::ignored;
     }
     try {
