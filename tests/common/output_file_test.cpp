@@ -13,11 +13,14 @@ using testing::crlfLines;
 using testing::readBytes;
 using testing::ScratchDirectory;
 
+constexpr std::size_t lineBytes = 1000;
+
+// Writes `lineCount` lines of lineBytes; the error that stops it.
 ErrorCode errorOfWriting(const std::string& path, std::size_t lineCount) {
     try {
         OutputFile file = openOutputFile(path, FailPlace::importOpen, FailPlace::importWrite);
         for (std::size_t i = 0; i < lineCount; ++i) {
-            writeOutputLine(file, std::string(1000, 'x'));
+            writeOutputLine(file, std::string(lineBytes - 2, 'x'));
         }
         closeOutputFile(file);
     } catch (const FatalError& error) {
@@ -37,7 +40,8 @@ TEST(OutputFile, LinesEndInCrLfAndAnExistingFileIsEmptied) {
         openOutputFile(scratch.file("out"), FailPlace::importOpen, FailPlace::importWrite);
     writeOutputLine(file, "beacon \x84");
     writeOutputLine(file, "");
-    std::string longLine(100000, 'y'); // larger than a block: handed on before the close
+    std::string longLine(writeBlock * 3 / 2,
+                         'y'); // larger than a block: handed on before the close
     writeOutputLine(file, longLine);
     closeOutputFile(file);
     EXPECT_EQ(readBytes(scratch.file("out")), crlfLines({"beacon \x84", "", longLine}));
@@ -62,9 +66,10 @@ TEST(OutputFile, RefusalsAtOpeningAndAFullDiskAreRunTimeErrors) {
     ASSERT_EQ(::symlink("/dev/full", scratch.file("full").c_str()), 0);
     EXPECT_EQ(errorOfWriting(scratch.file("dir"), 0), ErrorCode::pathAccessError);
     EXPECT_EQ(errorOfWriting(scratch.file("missing/out"), 0), ErrorCode::pathAccessError);
-    // A small file fails only when the close writes it out, a large one on the way.
+    // A small file fails only when the close writes it out, one of two blocks on the way.
     EXPECT_EQ(errorOfWriting(scratch.file("full"), 1), ErrorCode::diskFull);
-    EXPECT_EQ(errorOfWriting(scratch.file("full"), 200), ErrorCode::diskFull);
+    EXPECT_EQ(errorOfWriting(scratch.file("full"), 2 * writeBlock / lineBytes),
+              ErrorCode::diskFull);
 }
 
 } // namespace

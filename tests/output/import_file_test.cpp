@@ -62,14 +62,21 @@ TEST(ImportFile, ALinePastTheTextLimitIsNotWritten) {
 TEST(ImportFile, TheFileOnDiskEndsWithAWholeLineBetweenWrites) {
     ScratchDirectory scratch;
     OutputFile importFile = openImportFile(scratch.path);
-    std::vector<std::string> texts(65, std::string(991, 'x')); // lines of 1,000 bytes
-    texts.push_back(std::string(521, 'y'));                    // 65,530 bytes in all
+    // Lines of 1,000 bytes, then one that leaves less room in the block than the prefix of
+    // the next line takes.
+    const std::string beacon = "beacon ";
+    const std::size_t lineBytes = 1000;
+    const std::size_t lineEnd = 2;
+    const std::size_t whole = writeBlock / lineBytes;
+    std::vector<std::string> texts(whole, std::string(lineBytes - beacon.size() - lineEnd, 'x'));
+    texts.push_back(std::string(
+        writeBlock - (beacon.size() - 1) - whole * lineBytes - beacon.size() - lineEnd, 'y'));
     texts.emplace_back("past the block");
     texts.insert(texts.end(), 70, std::string(2000, 'z'));
     std::string written;
     for (const std::string& text : texts) {
         writeCommandLine(importFile, keywordNamed("BAKE"), text);
-        written += "beacon " + text + "\r\n";
+        written += beacon + text + "\r\n";
         std::string onDisk = readBytes(scratch.file("nordfalk.imp"));
         ASSERT_EQ(onDisk, written.substr(0, onDisk.size())) << "after " << written.size();
         ASSERT_TRUE(onDisk.empty() || onDisk.ends_with("\r\n")) << "after " << written.size();
