@@ -361,6 +361,16 @@ TEST_F(CheckTool, ExplainFollowsWhereRunsStop) {
                   "line 7: SEND never reached: every run stops at line 5 or before\n"
                   "line 8: BAKE never reached: every run stops at line 5 or before\n"
                   "line 9: BAKE never reached: every run stops at line 5 or before\n");
+
+    // A line at the limit is read; one past it stops every run, and nothing after it is
+    // explained.
+    writeBytes(scratch.file("nordfalk.cfg"), "#" + std::string(textLimit - 1, 'c') + "\r\n#" +
+                                                 std::string(textLimit, 'c') +
+                                                 "\r\nBAKE#XX:XX#nie\r\n");
+    EXPECT_EQ(check("--explain").console,
+              "line 2: longer than " + std::to_string(textLimit) +
+                  " characters: a run stops here with error 5, and no later entry is ever "
+                  "reached\n");
 }
 
 // Where summer time begins the clock skips an hour, where it ends it shows one twice.
