@@ -3,6 +3,8 @@
 // QUIET_HOUR, which the caller picks away from the hour the benchmark runs in.
 //
 //   generate_workloads DIR QUIET_HOUR
+#include "common/text.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -72,15 +74,18 @@ void quietSchedule(const std::string& dir, const std::string& quiet) {
     }
 }
 
+// Lines near the text limit, in whole thousands of characters: 32,000 for 32,767.
 void longLines(const std::string& dir, const std::string& name, int lines) {
     Schedule s(dir, name);
+    const std::string entry = "BAKE#XX:XX#";
+    const std::size_t length = nordfalk::textLimit - nordfalk::textLimit % 1000 - entry.size();
     std::string text;
-    while (text.size() < 32000 - 11) {
+    while (text.size() < length) {
         text += "NordFalk Bake ";
     }
-    text.resize(32000 - 11);
+    text.resize(length);
     for (int i = 0; i < lines; ++i) {
-        s.line("BAKE#XX:XX#" + text);
+        s.line(entry + text);
     }
 }
 
