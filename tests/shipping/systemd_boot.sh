@@ -323,16 +323,21 @@ journal_holds() { # UNIT RUNS [LINE]
         || fail "the program logged besides: $every"
 }
 
+# The exit status of the unit's last run, and what systemctl is-failed says of it.
+ended_as() { # UNIT STATUS STATE
+    status=$(show "$1" ExecMainStatus)
+    [ "$status" = "$2" ] && pass "exit status $2" || fail "exit status $status, not $2"
+    state=$(inside systemctl is-failed "$1.service" || true)
+    [ "$state" = "$3" ] && pass "the unit is $3" || fail "the unit is $state, not $3"
+}
+
 # A good run: exit status 0, the unit not failed, the import file and the message pieces of
 # the minute it ran, owned by the account, and only systemd's own lines in the journal.
 check_good() { # DIRECTORY ACCOUNT BOUNDARY RUNS
     unit=$(unit_of "$1")
     echo "$unit"
     ran_at "$unit" "$3"
-    status=$(show "$unit" ExecMainStatus)
-    [ "$status" = 0 ] && pass "exit status 0" || fail "exit status $status, not 0"
-    state=$(inside systemctl is-failed "$unit.service" || true)
-    [ "$state" = inactive ] && pass "not failed" || fail "the unit is $state, not inactive"
+    ended_as "$unit" 0 inactive
     journal_holds "$unit" "$4"
     when=${start:-$3}
     # The local time of the container, as the service has it: without TZ.
@@ -367,10 +372,7 @@ check_failed() { # DIRECTORY BOUNDARY RUNS CODE LINE
     unit=$(unit_of "$1")
     echo "$unit"
     ran_at "$unit" "$2"
-    status=$(show "$unit" ExecMainStatus)
-    [ "$status" = "$4" ] && pass "exit status $4" || fail "exit status $status, not $4"
-    state=$(inside systemctl is-failed "$unit.service" || true)
-    [ "$state" = failed ] && pass "failed" || fail "the unit is $state, not failed"
+    ended_as "$unit" "$4" failed
     journal_holds "$unit" "$3" "$5"
 }
 # A failed run whose console lines the journal keeps: the banner and the report as plain
@@ -379,10 +381,7 @@ check_console_kept() { # DIRECTORY BOUNDARY RUNS
     unit=$(unit_of "$1")
     echo "$unit (StandardOutput=journal)"
     ran_at "$unit" "$2"
-    status=$(show "$unit" ExecMainStatus)
-    [ "$status" = 53 ] && pass "exit status 53" || fail "exit status $status, not 53"
-    state=$(inside systemctl is-failed "$unit.service" || true)
-    [ "$state" = failed ] && pass "failed" || fail "the unit is $state, not failed"
+    ended_as "$unit" 53 failed
     errors=$(inside journalctl -q -p err -u "$unit.service" -t nordfalk -o cat)
     lines=$(inside journalctl -q -u "$unit.service" -t nordfalk -o cat | tr -d '\r' | grep -v '^$' || true)
     expected_errors= expected_lines=
