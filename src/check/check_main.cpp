@@ -126,7 +126,7 @@ int runCheck(const CheckOptions& options) {
         if (options.at) {
             ClockReading reading = clockReadingAt(options.atInstant, 0);
             reading.freeBytes = readFreeMemory();
-            return previewRun(options.file, reading, out);
+            return previewRun(options.file, reading, out, standardErrorLog());
         }
         Diagnostics diagnostics;
         diagnostics.out = &out;

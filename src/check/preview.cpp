@@ -111,13 +111,14 @@ void showFile(const std::string& path, const std::string& name, Console& out) {
 
 } // namespace
 
-int previewRun(const std::string& path, const ClockReading& reading, Console& out) {
+int previewRun(const std::string& path, const ClockReading& reading, Console& out,
+               const FailureLog& log) {
     // Opened as a run opens it, and before anything is made, so that a schedule that
     // cannot be read is reported as that.
     ScheduleReader source = openScheduleFile(path);
     PrivateDirectory scratch;
     copySchedule(source, scratch);
-    int status = runAndReport(reading, out, scratch.path).status;
+    int status = runAndReport(reading, out, scratch.path, log).status;
     for (const std::string& name : writtenFiles(scratch.path)) {
         showFile(pathInDirectory(scratch.path, name), name, out);
     }

@@ -61,7 +61,7 @@ FailureLog chooseFailureLog(const FileIdentity& out, const FileIdentity& err, in
     }
     log.stopFd = errFd;
     log.journal = namesFile(journalStream, err);
-    if (log.journal || !sameFile(out, err)) {
+    if (log.journal || err.terminal || !sameFile(out, err)) {
         log.fd = errFd;
     }
     return log;
@@ -74,6 +74,7 @@ FileIdentity identityOf(int fd) {
         identity.open = true;
         identity.device = status.st_dev;
         identity.inode = status.st_ino;
+        identity.terminal = ::isatty(fd) == 1;
     }
     return identity;
 }

@@ -22,18 +22,22 @@ struct FileIdentity {
     bool open = false;
     dev_t device = 0;
     ino_t inode = 0;
+    bool terminal = false; // a terminal, where a person reads it as it comes
 };
 
 /// The log for a run whose console is `out` and whose standard error is `err`. The line
-/// goes to standard error unless that is the same file as the console (a terminal,
-/// ">log 2>&1"), where the report already stands. `journalStream` is JOURNAL_STREAM, the
+/// goes to standard error unless that is the same file as the console and no terminal
+/// (">log 2>&1"), where the report already stands. On a terminal it is written all the
+/// same: the report there is code page 437 with its line in hex, which a person at a UTF-8
+/// terminal cannot read. `journalStream` is JOURNAL_STREAM, the
 /// "device:inode" of the stream the journal gave the service; when it names standard error
 /// the line always goes there, with its priority, since the journal keeps the console
 /// report only as a plain line.
 FailureLog chooseFailureLog(const FileIdentity& out, const FileIdentity& err, int errFd,
                             std::string_view journalStream);
 
-/// The identity of an open descriptor; `open` is false when it is closed.
+/// The identity of an open descriptor, and whether it is a terminal; `open` is false when
+/// it is closed.
 FileIdentity identityOf(int fd);
 
 /// The log for this process: standard error, judged against standard output.

@@ -1,7 +1,8 @@
 // nordfalk: one run over nordfalk.cfg in the current directory, for the current minute.
-// Arguments are ignored, so that whatever starts the program may pass some; only "--help"
-// or "--version" as the one argument answers and touches no file, since a sysop who types
-// it in the live directory must not get a run that rewrites nordfalk.imp.
+// Words are ignored, so that whatever starts the program may pass some. An option is never
+// one of them: a sysop who types "nordfalk --dry-run" in the live directory must not get a
+// run that rewrites nordfalk.imp, so help and version answer alone and touch no file, and
+// any other argument that begins with "-" is refused before anything is opened.
 #include "common/console.hpp"
 #include "common/program_identity.hpp"
 #include "common/write_buffer.hpp"
@@ -25,19 +26,23 @@ constexpr std::string_view helpText =
     "One run over the schedule nordfalk.cfg in the current directory: every entry whose time\n"
     "slot matches the current minute appends its mailbox commands to nordfalk.imp, which is\n"
     "emptied first. Start it once a minute in the mailbox system's directory (cron or a\n"
-    "systemd timer), as the account that owns it. Arguments are ignored, except one of these\n"
-    "alone:\n"
+    "systemd timer), as the account that owns it. A run takes no options; words that do not\n"
+    "begin with '-' are ignored, any other option is refused (exit 2). One of these alone:\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "To see what a run would do now without doing it: nordfalk-check --at now\n"
     "\n"
     "Exit status: 0 after a good run, else the error code of the report (5, 14, 53, 61, 67,\n"
-    "70, 75); 77 when started as root in a directory another account owns or can write in;\n"
+    "70, 75); 2 for an option; 77 when started as root in a directory another account owns\n"
+    "or can write in;\n"
     "72 when /dev/null cannot be opened; a SIGTERM, SIGINT or SIGHUP stops the run between\n"
     "two lines and ends it by that signal. A failed run also writes one line to standard\n"
     "error. See nordfalk(1).\n";
 
 constexpr int statusAnswerNotWritten = 1;
+constexpr int statusUsage = 2;
 constexpr int statusNoNullDevice = 72;
 
 void writeError(std::string_view line) {
@@ -58,6 +63,33 @@ int answer(std::string_view text) {
     return 0;
 }
 
+bool isOption(std::string_view arg, std::string_view shortForm, std::string_view longForm) {
+    return arg == shortForm || arg == longForm;
+}
+
+// The first argument that begins with "-", or nothing: a word passed by whatever starts
+// the program is harmless, an option the program does not take is a mistake to refuse.
+const char* firstOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            return argv[i];
+        }
+    }
+    return nullptr;
+}
+
+// One line naming the option and pointing at the help; exit 2 before any file is touched.
+int refuseOption(std::string_view option) {
+    bool answersAlone = isOption(option, "-h", "--help") || isOption(option, "-V", "--version");
+    std::string line = "nordfalk: ";
+    line += answersAlone ? "option '" : "unknown option '";
+    line += option;
+    line += answersAlone ? "' must stand alone" : "'";
+    line += "; a run takes no options, nothing was done. Try 'nordfalk --help'.\n";
+    writeError(line);
+    return statusUsage;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,11 +97,14 @@ int main(int argc, char** argv) {
         writeError("nordfalk: cannot open /dev/null for a closed standard descriptor\n");
         return statusNoNullDevice;
     }
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    if (argc == 2 && isOption(argv[1], "-h", "--help")) {
         return answer(helpText);
     }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    if (argc == 2 && isOption(argv[1], "-V", "--version")) {
         return answer("nordfalk " + std::string(nordfalk::programVersion) + "\n");
+    }
+    if (const char* option = firstOption(argc, argv); option != nullptr) {
+        return refuseOption(option);
     }
     nordfalk::RunRefusal refusal = nordfalk::judgeCurrentDirectory();
     if (refusal.size > 0) {

@@ -239,6 +239,7 @@ TEST_F(CheckTool, PreviewIsExactlyWhatARunDoes) {
         writeBytes(scratch.file("plan.cfg"), schedule);
         RunOptions options;
         options.time = "1999-01-07 14:05:00.00";
+        options.limits = "export LC_ALL=C";
         RunResult run = runProgram(NORDFALK_BINARY, real.path, options);
         std::string shown = run.console;
         for (const std::string& name : listDirectory(real.path)) {
@@ -249,6 +250,7 @@ TEST_F(CheckTool, PreviewIsExactlyWhatARunDoes) {
         RunResult preview = check("--at '1999-01-07 14:05' plan.cfg", "2026-12-22 09:00:00");
         EXPECT_EQ(preview.status, run.status) << schedule;
         EXPECT_EQ(preview.console, shown) << schedule;
+        EXPECT_EQ(preview.errors, run.errors) << schedule; // a failed run's line, passed on
         EXPECT_EQ(listDirectory(scratch.path), Files{"plan.cfg"}) << "wrote into the directory";
     }
 }

@@ -66,9 +66,10 @@ TEST(FailureLine, NamesMessageCodeLineInDecimalAndStep) {
         "nordfalk.cfg\n");
 }
 
-TEST(FailureLog, StandardErrorUnlessItIsTheConsoleOrTheJournal) {
-    const FileIdentity terminal{true, 5, 7};
-    const FileIdentity mailPipe{true, 13, 4242};
+TEST(FailureLog, StandardErrorUnlessTheReportStandsInThatFileOrItIsTheJournal) {
+    const FileIdentity terminal{true, 5, 7, true};
+    const FileIdentity logFile{true, 8, 99, false};
+    const FileIdentity mailPipe{true, 13, 4242, false};
     const FileIdentity closed{};
     struct Case {
         FileIdentity out;
@@ -80,11 +81,12 @@ TEST(FailureLog, StandardErrorUnlessItIsTheConsoleOrTheJournal) {
     const Case cases[] = {
         {closed, mailPipe, "", 2, false},         // >/dev/null, or closed: the line is all there is
         {terminal, mailPipe, "", 2, false},       // 2>mail
-        {terminal, terminal, "", -1, false},      // a terminal, >log 2>&1: the report is there
+        {terminal, terminal, "", 2, false},       // a terminal: the report is unreadable there
+        {logFile, logFile, "", -1, false},        // >log 2>&1: the report is there
         {terminal, closed, "", -1, false},        // 2>&-: nowhere to write
         {mailPipe, mailPipe, "13:4242", 2, true}, // both to the journal: with its priority
         {terminal, mailPipe, "13:4242", 2, true},
-        {terminal, terminal, "13:4242", -1, false}, // the journal was inherited, not ours
+        {logFile, logFile, "13:4242", -1, false}, // the journal was inherited, not ours
         {terminal, mailPipe, "13:42420", 2, false},
         {terminal, mailPipe, "13:", 2, false},
         {terminal, mailPipe, "x13:4242", 2, false},

@@ -13,12 +13,13 @@ using Files = std::vector<std::string>;
 
 class FailureReporting : public ::testing::Test {
   protected:
-    RunResult run(const std::string& limits, const std::string& arguments = "") {
+    RunResult run(const std::string& limits, const std::string& arguments = "",
+                  const std::string& program = NORDFALK_BINARY) {
         RunOptions options;
         options.time = at1400;
         options.limits = limits;
         options.arguments = arguments;
-        return runProgram(NORDFALK_BINARY, scratch.path, options);
+        return runProgram(program, scratch.path, options);
     }
 
     ScratchDirectory scratch;
@@ -98,23 +99,64 @@ TEST_F(FailureReporting, TheJournalGetsTheLineAtErrorPriority) {
     EXPECT_EQ(stale.console, bannerBytes() + reportBytes("Datei nicht gefunden", "0000:0101"));
 }
 
-TEST_F(FailureReporting, HelpAndVersionAloneTouchNoFile) {
+TEST_F(FailureReporting, OnATerminalTheReadableLineIsShownToo) {
+    // Standard output and standard error are one terminal, as for a sysop who runs the
+    // program by hand: the report is code page 437 with its line in hex, so the line in the
+    // locale's character set comes after it. The terminal passes the bytes as they are
+    // (-opost), so that they can be compared.
+    writeBytes(scratch.file("nordfalk.cfg"), "# eins\r\nBAKE#12:00\r\n");
+    RunResult result = run("export LC_ALL=C.UTF-8",
+                           std::string("-qec \"stty -opost; exec '") + NORDFALK_BINARY +
+                               "'\" /dev/null </dev/null",
+                           "script");
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.console,
+              bannerBytes() + reportBytes("Unzul\x84ssiger Funktionsaufruf", "0002:0201") +
+                  "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 2: a "
+                  "keyword line too short to hold a time slot\n");
+}
+
+TEST_F(FailureReporting, AnOptionIsNeverARun) {
     writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#eins\r\n");
-    writeBytes(scratch.file("nordfalk.imp"), "beacon from the last run\r\n");
-    RunResult help = run("", "--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.console.rfind("Usage: nordfalk\n", 0), 0u) << help.console;
-    EXPECT_NE(help.console.find("--version"), std::string::npos);
-    RunResult version = run("", "--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.console, "nordfalk 1.0i\n");
-    EXPECT_EQ(help.errors + version.errors, "");
-    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "beacon from the last run\r\n");
-    EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg", "nordfalk.imp"}));
-    // With anything else beside it, the option is one more ignored argument: a real run.
-    RunResult run2 = run("", "--help --version");
-    EXPECT_EQ(run2.status, 0);
-    EXPECT_EQ(run2.console, bannerBytes() + "Decoded line: eins\r\n");
+    const std::string lastRun = "beacon from the last run\r\n";
+    const std::string usage = "Usage: nordfalk\n";
+    const std::string version = "nordfalk 1.0i\n";
+    const std::string refused = "; a run takes no options, nothing was done. Try 'nordfalk "
+                                "--help'.\n";
+    struct Case {
+        std::string arguments;
+        std::string console; // the start of standard output
+        std::string errors;
+        int status;
+    };
+    const Case cases[] = {
+        {"--help", usage, "", 0},
+        {"-h", usage, "", 0},
+        {"--version", version, "", 0},
+        {"-V", version, "", 0},
+        {"--dry-run", "", "nordfalk: unknown option '--dry-run'" + refused, 2},
+        {"-n", "", "nordfalk: unknown option '-n'" + refused, 2},
+        {"-", "", "nordfalk: unknown option '-'" + refused, 2},
+        {"word -x", "", "nordfalk: unknown option '-x'" + refused, 2},
+        {"--help --version", "", "nordfalk: option '--help' must stand alone" + refused, 2},
+        {"-V word", "", "nordfalk: option '-V' must stand alone" + refused, 2},
+    };
+    for (const Case& c : cases) {
+        writeBytes(scratch.file("nordfalk.imp"), lastRun);
+        RunResult result = run("", c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments;
+        EXPECT_EQ(result.console.substr(0, c.console.size()), c.console) << c.arguments;
+        EXPECT_EQ(result.console.empty(), c.console.empty()) << c.arguments;
+        EXPECT_EQ(result.errors, c.errors) << c.arguments;
+        EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), lastRun) << c.arguments;
+        EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg", "nordfalk.imp"}));
+    }
+    // The help names the way to see a run without doing it.
+    EXPECT_NE(run("", "--help").console.find("nordfalk-check --at now"), std::string::npos);
+    // Words that do not begin with "-" are whatever started the program passing some.
+    RunResult words = run("", "cron 'two words'");
+    EXPECT_EQ(words.status, 0);
+    EXPECT_EQ(words.console, bannerBytes() + "Decoded line: eins\r\n");
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "beacon eins\r\n");
 }
 
