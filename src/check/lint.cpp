@@ -113,6 +113,33 @@ void reportCtrlZ(Diagnostics& diagnostics, const ScheduleReader& reader, std::ui
     }
 }
 
+// A file name as one word of the shell, quoted only where the shell would split or read it.
+std::string shellWord(const std::string& name) {
+    if (!name.empty() &&
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                               "0123456789._/-+") == std::string::npos) {
+        return name;
+    }
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// The conversion to code page 437 for any UTF-8 text: into a new file, which is moved over
+// the schedule only once iconv has converted all of it. A character that code page 437 has
+// no form for becomes a look-alike ("EUR") or "?" instead of stopping the conversion.
+std::string conversionRecipe(const std::string& fileName) {
+    const std::string file = shellWord(fileName);
+    const std::string converted = shellWord(fileName + ".new");
+    return "iconv -f UTF-8 -t CP437//TRANSLIT " + file + " > " + converted + " && mv " + converted +
+           " " + file;
+}
+
 // An editor that writes UTF-8 turns "ö" into two bytes, which the mailbox system, reading
 // code page 437, shows as two box-drawing characters.
 void lintUtf8(Diagnostics& diagnostics, std::uint64_t line, std::size_t column,
@@ -141,7 +168,9 @@ void lintUtf8(Diagnostics& diagnostics, std::uint64_t line, std::size_t column,
         message += bytes;
         message += "): the mailbox system reads code page 437 and shows \"";
         message += shownText(sequence, diagnostics.charset);
-        message += "\"; convert the file with 'iconv -f UTF-8 -t CP437'";
+        message += "\"; convert the file with '";
+        message += conversionRecipe(diagnostics.fileName);
+        message += "' (a character without a code page 437 form becomes a look-alike or '?')";
         report(diagnostics, line, column + p, Severity::warning, message);
         return;
     }

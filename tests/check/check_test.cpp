@@ -460,7 +460,10 @@ TEST_F(CheckTool, CodePageShownInTheLocalesCharacterSet) {
                                              "e\r\nB\x84KE#XX:XX#x\r\n");
     const std::string warning = "nordfalk.cfg:2:14: warning: text holds UTF-8 (";
     const std::string shows = "): the mailbox system reads code page 437 and shows \"";
-    const std::string fix = "\"; convert the file with 'iconv -f UTF-8 -t CP437'\n";
+    const std::string fix =
+        "\"; convert the file with 'iconv -f UTF-8 -t CP437//TRANSLIT "
+        "nordfalk.cfg > nordfalk.cfg.new && mv nordfalk.cfg.new nordfalk.cfg' "
+        "(a character without a code page 437 form becomes a look-alike or '?')\n";
     const std::string keyword = "' is no keyword ('BAKE' must stand alone at the start of the "
                                 "line, directly before '#'): the line is ignored\n";
     EXPECT_EQ(checkIn("C.UTF-8", "").console,
@@ -481,6 +484,28 @@ TEST_F(CheckTool, CodePageShownInTheLocalesCharacterSet) {
     EXPECT_EQ(preview.console.find("Decoded line: Sch\x94nen Abend\r\n"), bannerBytes().size());
     EXPECT_NE(preview.console.find("wall Gr\xc3\xbc\xc3\x9f" + std::string("e\r\n")),
               std::string::npos);
+}
+
+// The conversion lint names works as typed, on any UTF-8 text: "ö" becomes its code page
+// 437 byte, a character code page 437 has no form for a look-alike ("€" gives "EUR") or
+// "?" (a snowman), and the file that comes out lints clean. A file name the shell would split is
+// quoted.
+TEST_F(CheckTool, TheConversionLintNamesWorksAsTyped) {
+    for (const std::string name : {"nordfalk.cfg", "my plan.cfg"}) {
+        writeBytes(scratch.file(name),
+                   "BAKE#XX:XX#Sch\xc3\xb6nen Abend f\xc3\xbcr 5 \xe2\x82\xac \xe2\x98\x83\r\n");
+        std::string warning = checkIn("C.UTF-8", "'" + name + "'").console;
+        const std::string before = "convert the file with '";
+        std::size_t start = warning.find(before);
+        ASSERT_NE(start, std::string::npos) << warning;
+        start += before.size();
+        const std::string recipe = warning.substr(start, warning.find("' (", start) - start);
+        ASSERT_EQ(std::system(("cd '" + scratch.path + "' && " + recipe).c_str()), 0) << recipe;
+        EXPECT_EQ(readBytes(scratch.file(name)), "BAKE#XX:XX#Sch\x94nen Abend f\x81r 5 EUR ?\r\n");
+        EXPECT_EQ(listDirectory(scratch.path), Files{name});
+        EXPECT_EQ(checkIn("C.UTF-8", "'" + name + "'").console, "no problems found\n");
+        ::unlink(scratch.file(name).c_str());
+    }
 }
 
 // Code page 437 as the C library converts it, the reference for what the checker shows.

@@ -4,8 +4,10 @@
 # minute the run was started in and whose run mails nothing; one whose nordfalk.imp belongs
 # to root (the run, as the account, fails with 75); one without nordfalk.cfg (53); one
 # whose nordfalk.imp the mailbox system holds with flock while it reads it (70, and the
-# file stays as it is). cron mails the account what a job writes: exactly the one line of
-# each failed run.
+# file stays as it is). cron mails what a job writes to MAILTO, which the example sets to
+# root; the test points it at an account of a sysop of its own, as the example tells the
+# sysop to: exactly the one line of each failed run reaches that account, and nothing the
+# account that runs the job.
 # Needs root, Debian's cron with a mail transport (exim4, which delivers into
 # /var/mail/ACCOUNT) and the installed package; waits for at most two minute boundaries and
 # leaves nothing behind.
@@ -13,8 +15,10 @@
 set -eu
 example=${1:-/usr/share/doc/nordfalk/examples/cron.d/nordfalk}
 account=nfcronci
+sysop=nfcronop
 entry=/etc/cron.d/nordfalk-ci
-mailbox=/var/mail/$account
+mailbox=/var/mail/$sysop
+unread=/var/mail/$account
 [ "$(id -u)" = 0 ] || { echo "cron_daemon.sh must run as root"; exit 1; }
 command -v cron >/dev/null || { echo "cron is not installed"; exit 1; }
 [ -x /usr/sbin/sendmail ] || { echo "no mail transport is installed"; exit 1; }
@@ -31,15 +35,17 @@ cleanup() {
     [ -z "$cron_pid" ] || kill "$cron_pid" 2>/dev/null || true
     [ -z "$cron_pid" ] || wait "$cron_pid" 2>/dev/null || true
     [ -z "$cron_pid" ] || rm -f /run/crond.pid
-    rm -f "$entry" "$mailbox"
+    rm -f "$entry" "$mailbox" "$unread"
     userdel "$account" 2>/dev/null || true
+    userdel "$sysop" 2>/dev/null || true
     rm -rf "$base"
 }
 trap cleanup EXIT
 chmod 755 "$base"
 useradd --system --no-create-home --home-dir "$base" --shell /usr/sbin/nologin "$account"
+useradd --system --no-create-home --home-dir "$base" --shell /usr/sbin/nologin "$sysop"
 mkdir "$base/good" "$base/rootowned" "$base/missing" "$base/busy" "$base/mail"
-rm -f "$mailbox"
+rm -f "$mailbox" "$unread"
 printf 'BAKE#XX:XX#Es ist %%T Uhr\r\n' > "$base/good/nordfalk.cfg"
 cp "$base/good/nordfalk.cfg" "$base/rootowned/nordfalk.cfg"
 cp "$base/good/nordfalk.cfg" "$base/busy/nordfalk.cfg"
@@ -50,11 +56,12 @@ printf 'beacon left by root\r\n' > "$base/rootowned/nordfalk.imp"
 chown root:root "$base/rootowned/nordfalk.imp"
 chmod 644 "$base/rootowned/nordfalk.imp"
 
-# The example's environment lines as they are, and its job line once per directory, with
-# only the account and the directory changed.
+# The example's environment lines, with MAILTO changed as the example tells the sysop to,
+# and its job line once per directory, with only the account and the directory changed.
+grep -qx 'MAILTO=root' "$example" || { echo "the example sends failures nowhere: no MAILTO=root"; exit 1; }
 job=$(grep -v '^#' "$example" | grep ' mailbox cd /var/lib/mailbox ')
 {
-    grep -v '^#' "$example" | grep -v ' mailbox cd /var/lib/mailbox '
+    grep -v '^#' "$example" | grep -v ' mailbox cd /var/lib/mailbox ' | sed "s/^MAILTO=root\$/MAILTO=$sysop/"
     for dir in good rootowned missing busy; do
         printf '%s\n' "$job" | sed "s| mailbox cd /var/lib/mailbox | $account cd $base/$dir |"
     done
@@ -125,6 +132,11 @@ printf 'beacon still being read\r\n' | cmp - "$base/busy/nordfalk.imp" || { echo
 if [ -n "$(ls "$base/mail")" ]; then
     echo "more mail than the failures:"
     cat "$base"/mail/*
+    status=1
+fi
+if [ -e "$unread" ]; then
+    echo "mail went to the account that runs the job, not to MAILTO:"
+    cat "$unread"
     status=1
 fi
 printf 'beacon left by root\r\n' | cmp - "$base/rootowned/nordfalk.imp" || status=1
