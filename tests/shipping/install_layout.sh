@@ -17,7 +17,10 @@ $p/share/doc/nordfalk/copyright
 $p/share/doc/nordfalk/examples/cron.d/nordfalk
 $p/share/doc/nordfalk/examples/nordfalk.cfg
 $p/share/man/man1/nordfalk-check.1.gz
-$p/share/man/man1/nordfalk.1.gz"
+$p/share/man/man1/nordfalk.1.gz
+$p/share/vim/vimfiles/ftdetect/nordfalk.vim
+$p/share/vim/vimfiles/ftplugin/nordfalk.vim
+$p/share/vim/vimfiles/syntax/nordfalk.vim"
 actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
     printf 'installed:\n%s\nexpected:\n%s\n' "$actual" "$expected"
@@ -30,3 +33,19 @@ gzip -dc "$stage/$p/share/doc/nordfalk/changelog.gz" | cmp - "$src/packaging/deb
 grep -qx "ExecStart=$prefix/bin/nordfalk" "$stage/$p/lib/systemd/system/nordfalk@.service"
 "$stage/$p/bin/nordfalk" --version
 "$stage/$p/bin/nordfalk-check" --version
+
+# Uninstalling removes every file and every folder the install made, and nothing that was
+# there before: a folder that was empty then, another package's file.
+again=$stage.again
+rm -rf "$again"
+mkdir -p "$again/$p/bin" "$again/$p/share/doc/other"
+echo other > "$again/$p/share/doc/other/file"
+before=$(cd "$again" && find . | LC_ALL=C sort)
+DESTDIR=$again cmake --install "$build" >/dev/null
+DESTDIR=$again cmake --build "$build" --target uninstall >/dev/null
+after=$(cd "$again" && find . | LC_ALL=C sort)
+if [ "$after" != "$before" ]; then
+    printf 'after uninstalling:\n%s\nbefore installing:\n%s\n' "$after" "$before"
+    exit 1
+fi
+rm -rf "$again"
