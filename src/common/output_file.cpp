@@ -24,8 +24,10 @@ void dropTornLine(int fd, std::string_view written) {
     }
     off_t end = ::lseek(fd, 0, SEEK_CUR);
     off_t torn = static_cast<off_t>(written.size() - keep);
-    if (end >= torn) {
-        (void)::ftruncate(fd, end - torn);
+    // A file that cannot be shortened keeps the torn line; the failed write is reported
+    // all the same, so the run is not taken for a good one.
+    if (end >= torn && ::ftruncate(fd, end - torn) != 0) {
+        return;
     }
 }
 
