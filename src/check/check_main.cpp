@@ -5,6 +5,7 @@
 #include "check/lint.hpp"
 #include "check/local_time.hpp"
 #include "check/preview.hpp"
+#include "check/time_zone.hpp"
 #include "common/console.hpp"
 #include "common/fatal_error.hpp"
 #include "common/nearest_second.hpp"
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -114,8 +116,26 @@ std::int64_t nowAsARunSeesIt() {
     return roundToNearestSecond(static_cast<std::int64_t>(now.tv_sec), now.tv_nsec);
 }
 
+// A TZ the C library cannot read is taken as UTC without a word, by the checker and by
+// every run: a sysop who typed "Europe/Berln" would see each entry fire an hour or two off.
+// Says so on standard error; returns whether it did.
+bool warnOfUnknownTimeZone() {
+    const char* tz = std::getenv("TZ");
+    const char* zoneDirectory = std::getenv("TZDIR");
+    const std::string directory =
+        zoneDirectory != nullptr && *zoneDirectory != '\0' ? zoneDirectory : "/usr/share/zoneinfo";
+    if (tz == nullptr || timeZoneKnown(tz, directory)) {
+        return false;
+    }
+    printError(std::string("warning: TZ '") + tz + "' names no time zone this system knows (no " +
+               "zone file in " + directory + ", no rule such as 'CET-1CEST,M3.5.0,M10.5.0/3'): " +
+               "times here are UTC, and so are a run's");
+    return true;
+}
+
 int runCheck(const CheckOptions& options) {
     Console out;
+    const bool unknownTimeZone = warnOfUnknownTimeZone();
     try {
         if (options.explain) {
             std::int64_t reference = options.at ? options.atInstant : nowAsARunSeesIt();
@@ -132,6 +152,7 @@ int runCheck(const CheckOptions& options) {
         diagnostics.out = &out;
         diagnostics.fileName = options.file;
         diagnostics.charset = localeCharset();
+        diagnostics.warnings = unknownTimeZone ? 1 : 0;
         lintSchedule(options.file, diagnostics);
         writeConsoleBytes(out, summaryLine(diagnostics) + "\n");
         flushConsole(out);
@@ -244,8 +265,8 @@ int main(int argc, char** argv) {
             options.at = parseLocalTime(*atValue);
             if (!options.at) {
                 return usageError("'" + std::string(*atValue) +
-                                  "' is no time: use 'YYYY-MM-DD HH:MM[:SS]' or "
-                                  "'DD.MM.YYYY HH:MM[:SS]'");
+                                  "' is no time: use 'YYYY-MM-DD HH:MM[:SS]', "
+                                  "'DD.MM.YYYY HH:MM[:SS]' or 'now'");
             }
             if (!pinInstant(options, *atValue)) {
                 return statusUsage;

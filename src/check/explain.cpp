@@ -126,7 +126,11 @@ std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, const 
                " first" + textPart(state, text);
     }
     if (next == nullptr) {
-        std::string why = text.empty() ? "the text is empty" : whySlotNeverMatches(slot);
+        // A slot written with one-digit fields leaves no text behind it either; the slot is
+        // what to mend.
+        std::string hint = twoDigitHint(entry.rest);
+        std::string why = text.empty() && hint.empty() ? std::string("the text is empty")
+                                                       : whySlotNeverMatches(slot) + hint;
         return "never (" + shownText(why, state.charset) + ")" + textPart(state, text);
     }
     std::string explained = slotInWords(slot) + "; next " + next->shown + " (" +

@@ -212,14 +212,15 @@ void lintEntry(Diagnostics& diagnostics, LintState& state, std::uint64_t line,
     if (entry.rest.size() < timeSlotLength) {
         report(diagnostics, line, slotColumn, Severity::error,
                std::string("entry too short to hold a time slot HH:MM#") +
-                   std::string(stopsTheRun));
+                   std::string(stopsTheRun) + twoDigitHint(entry.rest));
         return;
     }
     std::string slot(entry.rest.substr(0, timeSlotLength));
     if (!slotEverMatches(state.day, slot)) {
         report(diagnostics, line, slotColumn, Severity::warning,
                "time slot " + quoted(diagnostics, slot) +
-                   " never matches: " + shownText(whySlotNeverMatches(slot), diagnostics.charset));
+                   " never matches: " + shownText(whySlotNeverMatches(slot), diagnostics.charset) +
+                   twoDigitHint(entry.rest));
     }
     std::string text(entry.rest.substr(timeSlotLength));
     if (text.empty()) {

@@ -84,6 +84,59 @@ std::string whySlotNeverMatches(std::string_view slot) {
     return problem.empty() ? "it names no time of day" : problem;
 }
 
+namespace {
+
+// Reads an hour or minute field of one or two digits, or XX, at `position`, moving past
+// it; `value` is its two-character form, `short` whether it had one digit.
+bool readSlotField(std::string_view rest, std::size_t& position, int last, std::string& value,
+                   bool& oneDigit) {
+    std::string field = upperField(rest, position);
+    if (isWildcard(field)) {
+        value = field;
+        position += 2;
+        return true;
+    }
+    std::size_t digits = 0;
+    int number = 0;
+    while (digits < 2 && position + digits < rest.size() && rest[position + digits] >= '0' &&
+           rest[position + digits] <= '9') {
+        number = number * 10 + (rest[position + digits] - '0');
+        ++digits;
+    }
+    if (digits == 0 || number > last) {
+        return false;
+    }
+    position += digits;
+    oneDigit = oneDigit || digits == 1;
+    value =
+        std::string(1, static_cast<char>('0' + number / 10)) + static_cast<char>('0' + number % 10);
+    return true;
+}
+
+} // namespace
+
+std::string twoDigitSlot(std::string_view rest) {
+    std::size_t position = 0;
+    std::string hour;
+    std::string minute;
+    bool oneDigit = false;
+    if (!readSlotField(rest, position, 23, hour, oneDigit) || position >= rest.size() ||
+        rest[position] != ':' || !readSlotField(rest, ++position, 59, minute, oneDigit) ||
+        !oneDigit) {
+        return {};
+    }
+    // The run has dropped one "#" at the end of the line: a rest may end where it stood.
+    if (position < rest.size() && rest[position] != '#') {
+        return {};
+    }
+    return hour + ":" + minute + "#";
+}
+
+std::string twoDigitHint(std::string_view rest) {
+    std::string meant = twoDigitSlot(rest);
+    return meant.empty() ? std::string() : "; hours and minutes take two digits: '" + meant + "'";
+}
+
 std::string slotInWords(std::string_view slot) {
     std::string hour = upperField(slot, 0);
     std::string minute = upperField(slot, 3);

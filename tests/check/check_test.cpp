@@ -1,4 +1,5 @@
 // The schedule checker, run as a user runs it: built binary, scratch directory, exact output.
+#include "schedule/time_slot.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/tables.hpp"
@@ -81,7 +82,7 @@ TEST_F(CheckTool, LintFindsEveryKindOfProblemAtItsLine) {
             "nordfalk.cfg:10:6: warning: time slot 'X5:00#' never matches: hour 'X5' is neither "
             "two digits nor XX\n"
             "nordfalk.cfg:11:6: warning: time slot '12:5#H' never matches: its sixth character "
-            "must be '#'\n"
+            "must be '#'; hours and minutes take two digits: '12:05#'\n"
             "nordfalk.cfg:12:6: warning: time slot '12:00 ' never matches: its sixth character "
             "must be '#'\n"
             "nordfalk.cfg:13:12: warning: the entry has no text: it never fires\n"
@@ -126,6 +127,90 @@ TEST_F(CheckTool, LintOfCleanAndLongSchedules) {
                                    "fires; the lines after it are not checked\n1 error\n");
 }
 
+// A slot written with one-digit hours or minutes is named in its two-digit form, by lint
+// and by --explain; a form that would still name no time is not suggested.
+TEST_F(CheckTool, OneDigitSlotsGetTheirTwoDigitForm) {
+    struct Case {
+        std::string line;
+        std::string meant; // empty: no suggestion
+    };
+    const Case cases[] = {
+        {"BAKE#7:30#Hallo", "07:30#"}, {"BAKE#12:5#Hallo", "12:05#"}, {"BAKE#7:5#Hallo", "07:05#"},
+        {"BAKE#xx:5#Hallo", "XX:05#"}, {"BAKE#7:30#", "07:30#"},      {"BAKE#24:5#Hallo", ""},
+        {"BAKE#7:61#Hallo", ""},       {"BAKE#7-30#Hallo", ""},       {"BAKE#7:30 Hallo", ""},
+    };
+    const std::string hint = "; hours and minutes take two digits: '";
+    for (const Case& c : cases) {
+        writeBytes(scratch.file("nordfalk.cfg"), c.line + "\r\n");
+        const std::string lint = check("").console;
+        const std::string explain = check("--explain").console;
+        if (c.meant.empty()) {
+            EXPECT_EQ(lint.find(hint), std::string::npos) << lint;
+            EXPECT_EQ(explain.find(hint), std::string::npos) << explain;
+            continue;
+        }
+        EXPECT_NE(lint.find(hint + c.meant + "'\n"), std::string::npos) << lint;
+        // A slot too short for the run is explained as that, the rest by their slot.
+        if (c.line.size() - 5 > timeSlotLength) {
+            EXPECT_NE(explain.find(hint + c.meant + "')"), std::string::npos) << explain;
+        }
+        // What is suggested is what a run fires.
+        writeBytes(scratch.file("nordfalk.cfg"), "BAKE#" + c.meant + "Hallo\r\n");
+        EXPECT_EQ(check("").console, "no problems found\n") << c.meant;
+    }
+}
+
+// TZ that names no zone: the C library takes UTC without a word, so the checker says it,
+// in every mode, and shows the times a run would then work with: those of UTC.
+TEST_F(CheckTool, ATimeZoneTheSystemDoesNotKnowIsWarnedOf) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#jetzt %T\r\n");
+    RunOptions utc;
+    utc.timeZone = "UTC0";
+    const std::string lintUtc = check("", "1999-01-07 14:05:30", utc).console;
+    const std::string explainUtc = check("--explain", "1999-01-07 14:05:30", utc).console;
+    const std::string previewUtc =
+        check("--at '1999-01-07 14:05'", "1999-01-07 14:05:30", utc).console;
+    struct Case {
+        std::string timeZone;
+        bool known;
+    };
+    const Case cases[] = {
+        {"Europe/Berln", false},
+        {"Berlin", false},
+        {":Europe/Berln", false},
+        {"/nonexistent", false},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", true},
+        {"UTC0", true},
+        {"<+03>-3", true},
+        {"EST5EDT,M3.2.0,M11.1.0", true},
+        {"", true},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.timeZone = c.timeZone;
+        const std::string warning = "nordfalk-check: warning: TZ '" + c.timeZone +
+                                    "' names no time zone this system knows (no zone file in "
+                                    "/usr/share/zoneinfo, no rule such as "
+                                    "'CET-1CEST,M3.5.0,M10.5.0/3'): times here are UTC, and so "
+                                    "are a run's\n";
+        RunResult lint = check("--strict", "1999-01-07 14:05:30", options);
+        RunResult explain = check("--explain", "1999-01-07 14:05:30", options);
+        RunResult preview = check("--at '1999-01-07 14:05'", "1999-01-07 14:05:30", options);
+        const std::string expected = c.known ? "" : warning;
+        EXPECT_EQ(lint.errors, expected) << c.timeZone;
+        EXPECT_EQ(explain.errors, expected) << c.timeZone;
+        EXPECT_EQ(preview.errors, expected) << c.timeZone;
+        if (!c.known) {
+            EXPECT_EQ(lint.status, 1) << "--strict counts it as a warning";
+            EXPECT_EQ(lint.console, "1 warning\n");
+            EXPECT_EQ(explain.console, explainUtc);
+            EXPECT_EQ(preview.console, previewUtc);
+        } else {
+            EXPECT_EQ(lint.console, lintUtc) << c.timeZone;
+        }
+    }
+}
+
 TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
     ASSERT_EQ(::mkdir(scratch.file("dir").c_str(), 0755), 0);
     struct Case {
@@ -138,8 +223,8 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
         {"a.cfg b.cfg", "nordfalk-check: only one FILE can be checked at a time" + tryHelp},
         {"--at", "nordfalk-check: option '--at' needs a time" + tryHelp},
         {"--at '1999-02-29 12:00'",
-         "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]' or "
-         "'DD.MM.YYYY HH:MM[:SS]'" +
+         "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]', "
+         "'DD.MM.YYYY HH:MM[:SS]' or 'now'" +
              tryHelp},
         {"", "nordfalk-check: nordfalk.cfg: no such file, or no file handle free\n"},
         {"dir", "nordfalk-check: dir: cannot be read (a directory, access refused, or a read "

@@ -186,7 +186,7 @@ TEST_F(RunBinary, RoundedInstantAcrossADaylightSavingChangeInBerlin) {
 TEST_F(RunBinary, ARunWithNothingFiringEmptiesTheImportFile) {
     writeBytes(scratch.file("nordfalk.imp"), "beacon from the last run\r\n");
     RunResult result =
-        run("BAKE#03:00#nachts\r\n", at1400, optionsWith(&RunOptions::arguments, "--ignored -x"));
+        run("BAKE#03:00#nachts\r\n", at1400, optionsWith(&RunOptions::arguments, "ignored words"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, bannerBytes());
     EXPECT_EQ(imp(), "");
