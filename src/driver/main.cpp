@@ -63,8 +63,13 @@ int answer(std::string_view text) {
     return 0;
 }
 
-bool isOption(std::string_view arg, std::string_view shortForm, std::string_view longForm) {
-    return arg == shortForm || arg == longForm;
+// The two options the program answers, each only as the one argument.
+bool isHelp(std::string_view arg) {
+    return arg == "-h" || arg == "--help";
+}
+
+bool isVersion(std::string_view arg) {
+    return arg == "-V" || arg == "--version";
 }
 
 // The first argument that begins with "-", or nothing: a word passed by whatever starts
@@ -80,7 +85,7 @@ const char* firstOption(int argc, char** argv) {
 
 // One line naming the option and pointing at the help; exit 2 before any file is touched.
 int refuseOption(std::string_view option) {
-    bool answersAlone = isOption(option, "-h", "--help") || isOption(option, "-V", "--version");
+    bool answersAlone = isHelp(option) || isVersion(option);
     std::string line = "nordfalk: ";
     line += answersAlone ? "option '" : "unknown option '";
     line += option;
@@ -97,10 +102,10 @@ int main(int argc, char** argv) {
         writeError("nordfalk: cannot open /dev/null for a closed standard descriptor\n");
         return statusNoNullDevice;
     }
-    if (argc == 2 && isOption(argv[1], "-h", "--help")) {
+    if (argc == 2 && isHelp(argv[1])) {
         return answer(helpText);
     }
-    if (argc == 2 && isOption(argv[1], "-V", "--version")) {
+    if (argc == 2 && isVersion(argv[1])) {
         return answer("nordfalk " + std::string(nordfalk::programVersion) + "\n");
     }
     if (const char* option = firstOption(argc, argv); option != nullptr) {
