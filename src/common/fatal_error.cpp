@@ -9,6 +9,10 @@ void raiseFatalError(ErrorCode code, FailPlace place) {
     throw FatalError{code, place};
 }
 
+void raiseFatalError(ErrorCode code, FailPlace place, int systemError) {
+    throw FatalError{code, place, 0, systemError};
+}
+
 const char* errorMessage(ErrorCode code) {
     // Code page 437: 0x84 is "ä", 0x81 is "ü".
     switch (code) {

@@ -41,10 +41,15 @@ struct FatalError {
     ErrorCode code;
     FailPlace place;
     std::uint64_t lineNumber = 0;
+    int systemError = 0; // the errno of the call that failed, 0 for a failure of the run's own
 };
 
 /// Ends the current step of the run with the given error (throws FatalError).
 [[noreturn]] void raiseFatalError(ErrorCode code, FailPlace place);
+
+/// The same for a call of the system that failed with errno `systemError`, which the
+/// failure line gives as the reason.
+[[noreturn]] void raiseFatalError(ErrorCode code, FailPlace place, int systemError);
 
 /// The message text of an error, in code page 437.
 const char* errorMessage(ErrorCode code);

@@ -57,7 +57,8 @@ bool fillBlock(ScheduleReader& reader) {
             }
             continue;
         }
-        raiseFatalError(errorCodeFor(FileOperation::readSchedule, errno), FailPlace::scheduleRead);
+        raiseFatalError(errorCodeFor(FileOperation::readSchedule, errno), FailPlace::scheduleRead,
+                        errno);
     }
 }
 
@@ -118,7 +119,8 @@ ScheduleReader openScheduleFile(const std::string& path) {
         }
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        raiseFatalError(errorCodeFor(FileOperation::openSchedule, errno), FailPlace::scheduleOpen);
+        raiseFatalError(errorCodeFor(FileOperation::openSchedule, errno), FailPlace::scheduleOpen,
+                        errno);
     }
     ScheduleReader reader;
     reader.fd = fd;
@@ -129,13 +131,15 @@ ScheduleReader openScheduleFile(const std::string& path) {
         locked = ::flock(fd, LOCK_SH | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        raiseFatalError(errorCodeFor(FileOperation::openSchedule, errno), FailPlace::scheduleOpen);
+        raiseFatalError(errorCodeFor(FileOperation::openSchedule, errno), FailPlace::scheduleOpen,
+                        errno);
     }
     // Linux opens a directory for reading without complaint and fails only at the first
     // read; a directory of the schedule's name is a refusal of access at opening.
     struct stat status {};
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        raiseFatalError(ErrorCode::pathAccessError, FailPlace::scheduleOpen);
+        raiseFatalError(ErrorCode::pathAccessError, FailPlace::scheduleOpen,
+                        S_ISDIR(status.st_mode) ? EISDIR : errno);
     }
     reader.block = std::make_unique_for_overwrite<char[]>(scheduleReadBlock);
     return reader;

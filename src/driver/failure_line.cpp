@@ -4,7 +4,9 @@
 #include "common/stop_request.hpp"
 #include "common/text.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace nordfalk {
 
@@ -61,14 +63,102 @@ int writeStep(const FatalError& error, char* words, std::size_t size) {
     return std::snprintf(words, size, "an unnamed step");
 }
 
+// The system's words for the refusal. A lock of another program shows as EWOULDBLOCK,
+// whose words ("Resource temporarily unavailable") would send a sysop looking for a lack
+// of memory or handles instead of for the program that holds the file.
+const char* systemReason(const FatalError& error) {
+    if (error.code == ErrorCode::accessDenied &&
+        (error.systemError == EWOULDBLOCK || error.systemError == EAGAIN)) {
+        return "another program holds a lock on it";
+    }
+    const char* words = ::strerrordesc_np(error.systemError);
+    return words != nullptr ? words : "an unknown error of the system";
+}
+
+bool isRefusal(int systemError) {
+    return systemError == EACCES || systemError == EPERM;
+}
+
+// "; nordfalk.imp belongs to root; this run is mailbox; as root: chown mailbox nordfalk.imp"
+// and the like, where another account owns what was refused or the owner may not write.
+int writeOwnership(const FatalError& error, const FileOwnership& ownership, const char* file,
+                   char* words, std::size_t size) {
+    if (!isRefusal(error.systemError) || !ownership.known) {
+        return 0;
+    }
+    const char* owner = ownership.owner.text;
+    const char* run = ownership.run.text;
+    if (!ownership.sameAccount && ownership.ofDirectory) {
+        return std::snprintf(words, size,
+                             "; the directory %s belongs to %s; this run is %s; run it as that "
+                             "account: runuser -u %s -- nordfalk",
+                             ownership.directory, owner, run, owner);
+    }
+    if (!ownership.sameAccount) {
+        return std::snprintf(words, size,
+                             "; %s belongs to %s; this run is %s; as root: chown %s %s", file,
+                             owner, run, run, file);
+    }
+    if (!ownership.ownerCanWrite) {
+        return ownership.ofDirectory
+                   ? std::snprintf(words, size,
+                                   "; the directory %s is read-only for its owner %s: chmod u+w %s",
+                                   ownership.directory, owner, ownership.directory)
+                   : std::snprintf(words, size, "; %s is read-only for its owner %s: chmod u+w %s",
+                                   file, owner, file);
+    }
+    return 0;
+}
+
+// A hint where the reason alone does not say what to do.
+const char* limitHint(int systemError) {
+    switch (systemError) {
+    case EMFILE:
+    case ENFILE:
+        return "; more open files must be allowed (ulimit -n, or LimitNOFILE= of the service)";
+    case EFBIG:
+        return "; a limit on the size of files stops it (ulimit -f, or LimitFSIZE= of the service)";
+    default:
+        return "";
+    }
+}
+
 } // namespace
 
-FailureLine failureLine(const FatalError& error, Charset charset, bool journal) {
+void failingFileName(const FatalError& error, char* name, std::size_t size) {
+    unsigned long long line = static_cast<unsigned long long>(error.lineNumber);
+    switch (error.place) {
+    case FailPlace::scheduleOpen:
+    case FailPlace::scheduleRead:
+        std::snprintf(name, size, "nordfalk.cfg");
+        return;
+    case FailPlace::importOpen:
+    case FailPlace::importWrite:
+        std::snprintf(name, size, "nordfalk.imp");
+        return;
+    case FailPlace::sendLineOpen:
+    case FailPlace::sendLineWrite:
+        std::snprintf(name, size, "nf_%llu.s01", line);
+        return;
+    case FailPlace::signatureOpen:
+    case FailPlace::signatureWrite:
+        std::snprintf(name, size, "nf_%llu.s03", line);
+        return;
+    default:
+        if (size > 0) {
+            name[0] = '\0';
+        }
+        return;
+    }
+}
+
+FailureLine failureLine(const FatalError& error, Charset charset, bool journal,
+                        const FileOwnership& ownership) {
     FailureLine line{};
     const std::size_t size = sizeof line.bytes;
     std::size_t used = appendWithin(journal ? "<3>nordfalk: " : "nordfalk: ", line.bytes, 0, size);
     used = appendInCharset(errorMessage(error.code), charset, line.bytes, used, size);
-    char tail[160];
+    char tail[4608];
     // Line 0 is the time before the first line was read: opening the schedule or creating
     // the import file.
     int n = error.lineNumber == 0
@@ -80,6 +170,15 @@ FailureLine failureLine(const FatalError& error, Charset charset, bool journal) 
     used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
     n = writeStep(error, tail, sizeof tail);
     used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
+    if (error.systemError != 0) {
+        used = appendWithin(": ", line.bytes, used, size);
+        used = appendWithin(systemReason(error), line.bytes, used, size);
+        char file[32];
+        failingFileName(error, file, sizeof file);
+        n = writeOwnership(error, ownership, file, tail, sizeof tail);
+        used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
+        used = appendWithin(limitHint(error.systemError), line.bytes, used, size);
+    }
     used = appendWithin("\n", line.bytes, used, size);
     line.size = used;
     return line;

@@ -85,11 +85,19 @@ FailureLog standardErrorLog() {
                             journalStream != nullptr ? journalStream : "");
 }
 
-void writeFailureLine(const FailureLog& log, const FatalError& error) {
+void writeFailureLine(const FailureLog& log, const FatalError& error,
+                      const std::string& directory) {
     if (log.fd < 0) {
         return;
     }
-    FailureLine line = failureLine(error, localeCharset(), log.journal);
+    // Who owns what matters only where the system refused access.
+    FileOwnership ownership;
+    if (error.systemError == EACCES || error.systemError == EPERM) {
+        char file[32];
+        failingFileName(error, file, sizeof file);
+        ownership = lookUpOwnership(file, directory);
+    }
+    FailureLine line = failureLine(error, localeCharset(), log.journal, ownership);
     writeLogLine(log.fd, line);
 }
 

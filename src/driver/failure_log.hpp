@@ -4,6 +4,7 @@
 #include "common/fatal_error.hpp"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -46,9 +47,10 @@ FailureLog standardErrorLog();
 /// The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG).
 Charset localeCharset();
 
-/// Writes the failure line for `error` to the log, in the character set of the locale the
-/// environment names. Best effort, like the console.
-void writeFailureLine(const FailureLog& log, const FatalError& error);
+/// Writes the failure line for `error` of a run in `directory` (empty: the current one) to
+/// the log, in the character set of the locale the environment names; for a refusal it
+/// looks up who owns the file. Best effort, like the console.
+void writeFailureLine(const FailureLog& log, const FatalError& error, const std::string& directory);
 
 /// Writes the line that says a stop by `signal` ended the run after `linesHandled`
 /// schedule lines. Best effort.

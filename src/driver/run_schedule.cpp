@@ -111,7 +111,7 @@ RunExit runAndReport(const ClockReading& reading, Console& console, const std::s
     } catch (const FatalError& error) {
         FatalReport report = fatalReport(error);
         writeConsoleNow(console, std::string_view(report.bytes, report.size));
-        writeFailureLine(log, error);
+        writeFailureLine(log, error, directory);
         exit.status = static_cast<int>(error.code);
     }
     flushConsole(console);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace nordfalk {
@@ -64,6 +67,81 @@ TEST(FailureLine, NamesMessageCodeLineInDecimalAndStep) {
         lineText({ErrorCode::fileNotFound, FailPlace::scheduleOpen, 0}, Charset::utf8, true),
         "<3>nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening "
         "nordfalk.cfg\n");
+}
+
+// A call of the system that failed adds its reason; a refusal adds who owns what and a
+// hint, from the facts the driver looked up. The reasons are the C library's words.
+TEST(FailureLine, SaysWhyWhoOwnsWhatAndWhatToDo) {
+    auto account = [](const char* name) {
+        AccountName named{};
+        std::snprintf(named.text, sizeof named.text, "%s", name);
+        return named;
+    };
+    FileOwnership rootsFile;
+    rootsFile.known = true;
+    rootsFile.owner = account("root");
+    rootsFile.run = account("mailbox");
+    FileOwnership rootsDirectory = rootsFile;
+    rootsDirectory.ofDirectory = true;
+    std::snprintf(rootsDirectory.directory, sizeof rootsDirectory.directory, "/var/lib/mailbox");
+    FileOwnership readOnly = rootsFile;
+    readOnly.owner = account("mailbox");
+    readOnly.sameAccount = true;
+    FileOwnership writable = readOnly;
+    writable.ownerCanWrite = true;
+    const std::string created = "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) before the first "
+                                "schedule line: creating nordfalk.imp: ";
+    const std::string denied = created + std::strerror(EACCES);
+    struct Case {
+        FatalError error;
+        FileOwnership ownership;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{ErrorCode::pathAccessError, FailPlace::importOpen, 0, EACCES},
+         rootsFile,
+         denied + "; nordfalk.imp belongs to root; this run is mailbox; as root: chown mailbox "
+                  "nordfalk.imp\n"},
+        {{ErrorCode::pathAccessError, FailPlace::sendLineOpen, 7, EPERM},
+         rootsFile,
+         "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) at schedule line 7: creating nf_7.s01: " +
+             std::string(std::strerror(EPERM)) +
+             "; nf_7.s01 belongs to root; this run is mailbox; as root: chown mailbox nf_7.s01\n"},
+        {{ErrorCode::pathAccessError, FailPlace::importOpen, 0, EACCES},
+         rootsDirectory,
+         denied + "; the directory /var/lib/mailbox belongs to root; this run is mailbox; run it "
+                  "as that account: runuser -u root -- nordfalk\n"},
+        {{ErrorCode::pathAccessError, FailPlace::importOpen, 0, EACCES},
+         readOnly,
+         denied + "; nordfalk.imp is read-only for its owner mailbox: chmod u+w nordfalk.imp\n"},
+        {{ErrorCode::pathAccessError, FailPlace::importOpen, 0, EACCES}, writable, denied + "\n"},
+        {{ErrorCode::pathAccessError, FailPlace::importOpen, 0, EACCES}, {}, denied + "\n"},
+        // Owners matter only where the system refused access.
+        {{ErrorCode::pathAccessError, FailPlace::importOpen, 0, EROFS},
+         rootsFile,
+         created + std::strerror(EROFS) + "\n"},
+        {{ErrorCode::accessDenied, FailPlace::importOpen, 0, EWOULDBLOCK},
+         {},
+         "nordfalk: Zugriff nicht gestattet (error 70) before the first schedule line: creating "
+         "nordfalk.imp: another program holds a lock on it\n"},
+        {{ErrorCode::fileNotFound, FailPlace::scheduleOpen, 0, EMFILE},
+         {},
+         "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening "
+         "nordfalk.cfg: " +
+             std::string(std::strerror(EMFILE)) +
+             "; more open files must be allowed (ulimit -n, or LimitNOFILE= of the service)\n"},
+        {{ErrorCode::diskFull, FailPlace::importWrite, 3, EFBIG},
+         {},
+         "nordfalk: Diskette/Festplatte voll (error 61) at schedule line 3: writing or closing "
+         "nordfalk.imp: " +
+             std::string(std::strerror(EFBIG)) +
+             "; a limit on the size of files stops it (ulimit -f, or LimitFSIZE= of the "
+             "service)\n"},
+    };
+    for (const Case& c : cases) {
+        FailureLine line = failureLine(c.error, Charset::utf8, false, c.ownership);
+        EXPECT_EQ(std::string(line.bytes, line.size), c.line);
+    }
 }
 
 TEST(FailureLog, StandardErrorUnlessTheReportStandsInThatFileOrItIsTheJournal) {

@@ -37,7 +37,7 @@ TEST_F(FailureReporting, AFailedRunWritesOneLineToStandardErrorInTheLocalesChara
     const Case cases[] = {
         {"", "C.UTF-8", reportBytes("Datei nicht gefunden", "0000:0101"),
          "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening "
-         "nordfalk.cfg\n",
+         "nordfalk.cfg: No such file or directory\n",
          53},
         {"# eins\r\nBAKE#XX:XX#zwei\r\nBAKE#12:00\r\n", "C.UTF-8",
          "Decoded line: zwei\r\n" + reportBytes(error5, "0003:0201"),
@@ -68,7 +68,7 @@ TEST_F(FailureReporting, TheLineNamesThePieceFileOfTheEntry) {
     RunResult result = run("export LC_ALL=C.UTF-8");
     EXPECT_EQ(result.status, 75);
     EXPECT_EQ(result.errors, "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) at schedule line 2: "
-                             "creating nf_2.s03\n");
+                             "creating nf_2.s03: Is a directory\n");
 }
 
 TEST_F(FailureReporting, NoRepeatWhenStandardErrorIsTheConsole) {
@@ -84,7 +84,7 @@ TEST_F(FailureReporting, TheJournalGetsTheLineAtErrorPriority) {
     // reads a "<3>" in front of a line as error priority. Also when the console goes to the
     // same stream, whose report the journal keeps as a plain line.
     const std::string line = "<3>nordfalk: Datei nicht gefunden (error 53) before the first "
-                             "schedule line: opening nordfalk.cfg\n";
+                             "schedule line: opening nordfalk.cfg: No such file or directory\n";
     const std::string journal =
         "export LC_ALL=C.UTF-8 JOURNAL_STREAM=$(stat -L -c %d:%i /dev/stderr)";
     RunResult apart = run(journal);
@@ -186,7 +186,8 @@ TEST_F(FailureReporting, AFileSizeLimitIsAFullDisk) {
     EXPECT_EQ(console.substr(console.size() - tail.size()), tail);
     EXPECT_EQ(readBytes(capture.file("errors")),
               "nordfalk: Diskette/Festplatte voll (error 61) at schedule line 300: "
-              "writing or closing nordfalk.imp\n");
+              "writing or closing nordfalk.imp: File too large; a limit on the size of files "
+              "stops it (ulimit -f, or LimitFSIZE= of the service)\n");
     // What reached the file is whole lines of the run, in order, within the limit.
     const std::string imp = readBytes(scratch.file("nordfalk.imp"));
     EXPECT_LE(imp.size(), 1024u);

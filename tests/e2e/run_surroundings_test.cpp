@@ -253,7 +253,8 @@ TEST(RunSurroundings, ALockHeldByAnotherProgramIsError70AndLeavesTheFileAsItWas)
         EXPECT_EQ(result.console,
                   bannerBytes() + c.console + reportBytes("Zugriff nicht gestattet", c.address))
             << c.held;
-        EXPECT_EQ(result.errors, "nordfalk: Zugriff nicht gestattet (error 70) " + c.where + "\n");
+        EXPECT_EQ(result.errors, "nordfalk: Zugriff nicht gestattet (error 70) " + c.where +
+                                     ": another program holds a lock on it\n");
         EXPECT_EQ(readBytes(scratch.file(c.held)), c.held == "nordfalk.cfg" ? schedule : earlier);
         EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), c.imp) << c.held;
         if (c.held == "nf_2.s03") {
@@ -285,7 +286,8 @@ TEST(RunSurroundings, TwoRunsAtOnceNeverWriteOneFileTogether) {
     RunOptions later = at1400Options();
     later.time = "1999-01-07 14:01:00.10";
     const std::string refused = "nordfalk: Zugriff nicht gestattet (error 70) before the first "
-                                "schedule line: creating nordfalk.imp\n";
+                                "schedule line: creating nordfalk.imp: another program holds a "
+                                "lock on it\n";
     int collisions = 0;
     for (int round = 0; round < 8; ++round) {
         ::unlink(scratch.file("nordfalk.imp").c_str());

@@ -125,9 +125,9 @@ expect_mail() { # DIRECTORY LINE
     fi
     rm -f "$found"
 }
-expect_mail rootowned "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) before the first schedule line: creating nordfalk.imp"
-expect_mail missing "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening nordfalk.cfg"
-expect_mail busy "nordfalk: Zugriff nicht gestattet (error 70) before the first schedule line: creating nordfalk.imp"
+expect_mail rootowned "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) before the first schedule line: creating nordfalk.imp: Permission denied; nordfalk.imp belongs to root; this run is $account; as root: chown $account nordfalk.imp"
+expect_mail missing "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening nordfalk.cfg: No such file or directory"
+expect_mail busy "nordfalk: Zugriff nicht gestattet (error 70) before the first schedule line: creating nordfalk.imp: another program holds a lock on it"
 printf 'beacon still being read\r\n' | cmp - "$base/busy/nordfalk.imp" || { echo "busy: a run despite the lock"; status=1; }
 if [ -n "$(ls "$base/mail")" ]; then
     echo "more mail than the failures:"

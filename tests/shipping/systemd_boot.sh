@@ -246,12 +246,13 @@ readme_row() { # FIRST-CELL: the second cell of the README's table row that star
     awk -F'|' -v key="$1" '{ k = $2; gsub(/^ +| +$/, "", k) }
         k == key { v = $3; gsub(/^ +| +$|`/, "", v); print v; exit }' "$src/README.md"
 }
-failure_line() { # CODE STEP
-    echo "nordfalk: $(readme_row "$1") (error $1) before the first schedule line: $(readme_row "$2")"
+failure_line() { # CODE STEP REASON: the reason as the system, or the run, words it
+    echo "nordfalk: $(readme_row "$1") (error $1) before the first schedule line: $(readme_row "$2"): $3"
 }
-missing_line=$(failure_line 53 0101)
-rootowned_line=$(failure_line 75 0401)
-locked_line=$(failure_line 70 0401)
+missing_line=$(failure_line 53 0101 "No such file or directory")
+rootowned_line=$(failure_line 75 0401 \
+    "Permission denied; nordfalk.imp belongs to root; this run is mailbox; as root: chown mailbox nordfalk.imp")
+locked_line=$(failure_line 70 0401 "another program holds a lock on it")
 grep -qxF "$missing_line" "$src/README.md" \
     || { echo "the README's tables give \"$missing_line\", which its example does not show"; exit 1; }
 
