@@ -139,7 +139,7 @@ int runCheck(const CheckOptions& options) {
     try {
         if (options.explain) {
             std::int64_t reference = options.at ? options.atInstant : nowAsARunSeesIt();
-            explainSchedule(options.file, reference, localeCharset(), out);
+            explainSchedule(options.file, reference, shownCharsetNamed(localeCodeset()), out);
             flushConsole(out);
             return statusClean;
         }
@@ -151,7 +151,7 @@ int runCheck(const CheckOptions& options) {
         Diagnostics diagnostics;
         diagnostics.out = &out;
         diagnostics.fileName = options.file;
-        diagnostics.charset = localeCharset();
+        diagnostics.charset = shownCharsetNamed(localeCodeset());
         diagnostics.warnings = unknownTimeZone ? 1 : 0;
         lintSchedule(options.file, diagnostics);
         writeConsoleBytes(out, summaryLine(diagnostics) + "\n");

@@ -1,5 +1,7 @@
 #include "check/code_page.hpp"
 
+#include <iconv.h>
+
 namespace nordfalk {
 
 namespace {
@@ -8,12 +10,66 @@ bool isContinuation(int c) {
     return c >= 0x80 && c <= 0xBF;
 }
 
+// One character in the own table's set; no character takes more than three bytes there,
+// and the conversion leaves one byte free.
+std::string inOwnTable(char cp437, Charset charset) {
+    char shown[4];
+    return std::string(
+        shown, appendInCharset(std::string_view(&cp437, 1), charset, shown, 0, sizeof shown));
+}
+
+// One character as the converter gives it, or nothing when the set lacks it. No character
+// of code page 437 takes more than a few bytes in any set, and the converter keeps no state
+// between characters from it.
+bool convertByte(iconv_t converter, char cp437, std::string& shown) {
+    char out[16];
+    char* in = &cp437;
+    char* to = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    if (::iconv(converter, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+        ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        return false;
+    }
+    shown.assign(out, static_cast<std::size_t>(to - out));
+    return true;
+}
+
 } // namespace
 
-std::string shownText(std::string_view cp437, Charset charset) {
-    // No character takes more than three bytes, and the conversion leaves one byte free.
-    std::string shown(cp437.size() * 3 + 1, '\0');
-    shown.resize(appendInCharset(cp437, charset, shown.data(), 0, shown.size()));
+ShownCharset shownCharsetNamed(std::string_view codeset) {
+    ShownCharset shown;
+    shown.charset = charsetNamed(codeset);
+    // UTF-8 holds every character, and the own table is proven equal to the converter there.
+    iconv_t converter = reinterpret_cast<iconv_t>(-1);
+    if (shown.charset != Charset::utf8) {
+        converter = ::iconv_open(std::string(codeset).c_str(), "IBM437");
+    }
+    for (std::size_t i = 0; i < shown.upperHalf.size(); ++i) {
+        const char byte = static_cast<char>(0x80 + i);
+        if (converter == reinterpret_cast<iconv_t>(-1) ||
+            !convertByte(converter, byte, shown.upperHalf[i])) {
+            shown.upperHalf[i] = inOwnTable(
+                byte, converter == reinterpret_cast<iconv_t>(-1) ? shown.charset : Charset::ascii);
+        }
+    }
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+        ::iconv_close(converter);
+    }
+    return shown;
+}
+
+std::string shownText(std::string_view cp437, const ShownCharset& charset) {
+    std::string shown;
+    shown.reserve(cp437.size());
+    for (char byte : cp437) {
+        auto code = static_cast<unsigned char>(byte);
+        if (code < 0x80) {
+            shown += byte;
+        } else {
+            shown += charset.upperHalf[code - 0x80];
+        }
+    }
     return shown;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/charset.hpp"
+#include "check/code_page.hpp"
 #include "common/console.hpp"
 
 #include <cstdint>
@@ -12,8 +12,8 @@ namespace nordfalk {
 /// The tally of a check, and where its findings are printed.
 struct Diagnostics {
     Console* out = nullptr;
-    std::string fileName;             // as the user named it
-    Charset charset = Charset::ascii; // schedule text is shown converted to this
+    std::string fileName; // as the user named it
+    ShownCharset charset; // schedule text is shown converted to this
     std::size_t errors = 0;
     std::size_t warnings = 0;
     std::size_t notes = 0;

@@ -68,7 +68,7 @@ struct ExplainState {
     std::vector<UpcomingMinute> minutes;
     ClockSnapshot shortest = shortestValuesSnapshot();
     std::string everyRunStops; // "at line 5", once every minute has a line that stops it
-    Charset charset = Charset::ascii;
+    ShownCharset charset;
 };
 
 // Marks the minutes in which line `line` stops a run, and notes when that leaves none.
@@ -151,7 +151,7 @@ std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, const 
 
 } // namespace
 
-void explainSchedule(const std::string& path, std::int64_t reference, Charset charset,
+void explainSchedule(const std::string& path, std::int64_t reference, const ShownCharset& charset,
                      Console& out) {
     ExplainState state;
     state.minutes = upcomingMinutes(reference);

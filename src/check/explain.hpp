@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/charset.hpp"
+#include "check/code_page.hpp"
 #include "common/console.hpp"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace nordfalk {
 /// matcher, minute by minute, and follows where runs stop: an entry no run reaches in the
 /// minutes it matches is said to be never reached. A schedule that cannot be opened or read
 /// raises FatalError.
-void explainSchedule(const std::string& path, std::int64_t reference, Charset charset,
+void explainSchedule(const std::string& path, std::int64_t reference, const ShownCharset& charset,
                      Console& out);
 
 } // namespace nordfalk

@@ -159,7 +159,7 @@ void lintUtf8(Diagnostics& diagnostics, std::uint64_t line, std::size_t column,
         }
         // The sequence itself can be shown as it is only where the terminal reads UTF-8.
         std::string message = "text holds UTF-8 (";
-        if (diagnostics.charset == Charset::utf8) {
+        if (diagnostics.charset.charset == Charset::utf8) {
             message += "\"";
             message += sequence;
             message += "\", ";

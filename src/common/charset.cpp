@@ -49,9 +49,28 @@ std::string_view asciiFor(std::uint16_t codePoint) {
     }
 }
 
+// Latin-9 is Latin-1 with eight other characters (the euro sign, Œ, œ, ...) in these
+// places; the ones Latin-1 has there ("½", "¼", ...) it lacks.
+bool inLatin9(std::uint16_t codePoint) {
+    switch (codePoint) {
+    case 0xA4:
+    case 0xA6:
+    case 0xA8:
+    case 0xB4:
+    case 0xB8:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+        return false;
+    default:
+        return codePoint <= 0xFF;
+    }
+}
+
 std::size_t appendCodePoint(std::uint16_t codePoint, Charset charset, char* out, std::size_t used,
                             std::size_t size) {
-    if (charset == Charset::latin1 && codePoint <= 0xFF) {
+    if ((charset == Charset::latin1 && codePoint <= 0xFF) ||
+        (charset == Charset::latin9 && inLatin9(codePoint))) {
         char byte = static_cast<char>(codePoint);
         return appendWithin(std::string_view(&byte, 1), out, used, size);
     }
@@ -99,8 +118,11 @@ Charset charsetNamed(std::string_view codeset) {
     if (sameName(codeset, "UTF-8") || sameName(codeset, "UTF8")) {
         return Charset::utf8;
     }
-    if (sameName(codeset, "ISO-8859-1") || sameName(codeset, "ISO-8859-15")) {
+    if (sameName(codeset, "ISO-8859-1")) {
         return Charset::latin1;
+    }
+    if (sameName(codeset, "ISO-8859-15")) {
+        return Charset::latin9;
     }
     return Charset::ascii;
 }

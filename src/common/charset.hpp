@@ -7,11 +7,13 @@ namespace nordfalk {
 
 /// The character sets text for a person is converted to: the console and the files are
 /// code page 437, but a sysop reads standard error (a cron mail, the journal) and the
-/// checker's findings in the locale's set.
-enum class Charset { utf8, latin1, ascii };
+/// checker's findings in the locale's set. This table needs no store, so that a failure
+/// line can be written when memory has run out; the checker shows other sets through the C
+/// library's converter.
+enum class Charset { utf8, latin1, latin9, ascii };
 
-/// The set a locale's codeset name stands for ("UTF-8", "ISO-8859-1", ...); ascii for any
-/// other, which keeps a line readable everywhere.
+/// The set a locale's codeset name stands for ("UTF-8", "ISO-8859-1", "ISO-8859-15"); ascii
+/// for any other, which keeps a line readable everywhere.
 Charset charsetNamed(std::string_view codeset);
 
 /// Appends the code page 437 text to `out` (which holds `used` of `size` bytes) in

@@ -45,12 +45,16 @@ void writeLogLine(int fd, const FailureLine& line) {
 
 } // namespace
 
-Charset localeCharset() {
+const char* localeCodeset() {
     if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        return Charset::ascii;
+        return "";
     }
     const char* codeset = ::nl_langinfo(CODESET);
-    return charsetNamed(codeset != nullptr ? codeset : "");
+    return codeset != nullptr ? codeset : "";
+}
+
+Charset localeCharset() {
+    return charsetNamed(localeCodeset());
 }
 
 FailureLog chooseFailureLog(const FileIdentity& out, const FileIdentity& err, int errFd,

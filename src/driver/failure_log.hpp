@@ -44,7 +44,11 @@ FileIdentity identityOf(int fd);
 /// The log for this process: standard error, judged against standard output.
 FailureLog standardErrorLog();
 
-/// The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG).
+/// The name of the character set of the locale the environment names (LC_ALL, LC_CTYPE,
+/// LANG), such as "UTF-8" or "ISO-8859-15"; "" when the locale cannot be set.
+const char* localeCodeset();
+
+/// The own table's set for that locale (charsetNamed of localeCodeset).
 Charset localeCharset();
 
 /// Writes the failure line for `error` of a run in `directory` (empty: the current one) to

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iconv.h>
 #include <sys/stat.h>
 
@@ -590,6 +591,46 @@ TEST_F(CheckTool, TheConversionLintNamesWorksAsTyped) {
         EXPECT_EQ(listDirectory(scratch.path), Files{name});
         EXPECT_EQ(checkIn("C.UTF-8", "'" + name + "'").console, "no problems found\n");
         ::unlink(scratch.file(name).c_str());
+    }
+}
+
+// A locale of any character set, built into a private folder: lint and --explain show
+// each character as the C library converts it to that set, and spell out the ones it lacks.
+TEST_F(CheckTool, TextShownInEveryCharacterSetOfALocale) {
+    ScratchDirectory locales;
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#\x84\xAB\xAC\xE1\xE2\xE4\r\n"
+                                             "B\xABKE#XX:XX#x\r\n");
+    struct Case {
+        std::string locale; // source and character set, as localedef takes them
+        std::string charset;
+        std::string text; // a-umlaut, one half, one quarter, sharp s, Gamma, Sigma
+        std::string half;
+    };
+    const Case cases[] = {
+        {"de_DE", "ISO-8859-1", "\xE4\xBD\xBC\xDF??", "\xBD"},
+        {"de_DE", "ISO-8859-15", "\xE4??\xDF??", "?"}, // not "oe" and "OE" of Latin-9
+        {"el_GR", "ISO-8859-7", "ae\xBD?ss\xC3\xD3", "\xBD"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.locale + "." + c.charset;
+        ASSERT_EQ(std::system(("localedef -i " + c.locale + " -f " + c.charset + " '" +
+                               locales.file(name) + "' >/dev/null 2>&1")
+                                  .c_str()),
+                  0)
+            << name;
+        RunOptions options;
+        options.limits = "export LOCPATH='" + locales.path + "' LC_ALL=" + name;
+        RunResult explain = check("--explain", "1999-01-07 14:05:30", options);
+        EXPECT_EQ(explain.console,
+                  "line 1: BAKE every minute; next 1999-01-07 14:05 (now); text \"" + c.text +
+                      "\"\n")
+            << name;
+        RunResult lint = check("", "1999-01-07 14:05:30", options);
+        EXPECT_EQ(lint.console, "nordfalk.cfg:2:1: warning: 'B" + c.half +
+                                    "KE' is no keyword ('BAKE' must stand alone at the start of "
+                                    "the line, directly before '#'): the line is ignored\n"
+                                    "1 warning\n")
+            << name;
     }
 }
 
