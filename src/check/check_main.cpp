@@ -57,7 +57,8 @@ constexpr std::string_view helpText =
     "Nothing is ever written into the current directory.\n"
     "Exit status: lint 0 without errors, 1 with errors (or warnings, with --strict);\n"
     "preview the exit status of the run; 2 for a usage error, a FILE that cannot be read,\n"
-    "or a scratch directory (under TMPDIR, else /tmp) that cannot be made or written.\n";
+    "or a scratch directory (under TMPDIR, else /tmp) that cannot be made or written or\n"
+    "that the previewed run finds full.\n";
 
 struct CheckOptions {
     bool strict = false;
@@ -164,7 +165,10 @@ int runCheck(const CheckOptions& options) {
         return statusUsage;
     } catch (const ScratchUnusable& scratch) {
         flushConsole(out);
-        printError(scratch.problem + "; set TMPDIR to a directory with room that you can write to");
+        printError(scratch.problem +
+                   (scratch.roomInTmpdirHelps
+                        ? "; set TMPDIR to a directory with room that you can write to"
+                        : ""));
         return statusUsage;
     } catch (const std::bad_alloc&) {
         flushConsole(out);

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -95,19 +96,42 @@ std::vector<std::string> writtenFiles(const std::string& directory) {
     return names;
 }
 
+// Appends what is left to read of `fd` to the console.
+void showBytes(int fd, Console& out) {
+    std::vector<char> block(copyBlock);
+    ssize_t n;
+    while ((n = ::read(fd, block.data(), block.size())) > 0) {
+        writeConsoleBytes(out, std::string_view(block.data(), static_cast<std::size_t>(n)));
+    }
+}
+
 void showFile(const std::string& path, const std::string& name, Console& out) {
     writeConsoleBytes(out, "==> " + name + " <==\n");
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
-    std::vector<char> block(copyBlock);
-    ssize_t n;
-    while ((n = ::read(fd, block.data(), block.size())) > 0) {
-        writeConsoleBytes(out, std::string_view(block.data(), static_cast<std::size_t>(n)));
-    }
+    showBytes(fd, out);
     ::close(fd);
 }
+
+// The console of the preview's run: held in memory until the run is over, since a run that
+// the scratch directory stopped is not shown at all.
+struct HeldConsole {
+    Console console;
+    HeldConsole() {
+        console.fd = ::memfd_create("nordfalk-check-console", MFD_CLOEXEC);
+        if (console.fd < 0) {
+            throw ScratchUnusable{
+                std::string("cannot hold the console of the run: ") + std::strerror(errno), false};
+        }
+    }
+    ~HeldConsole() {
+        ::close(console.fd);
+    }
+    HeldConsole(const HeldConsole&) = delete;
+    HeldConsole& operator=(const HeldConsole&) = delete;
+};
 
 } // namespace
 
@@ -118,7 +142,36 @@ int previewRun(const std::string& path, const ClockReading& reading, Console& ou
     ScheduleReader source = openScheduleFile(path);
     PrivateDirectory scratch;
     copySchedule(source, scratch);
-    int status = runAndReport(reading, out, scratch.path, log).status;
+    HeldConsole held;
+    // The run's failure line is held too: a run that the scratch directory stopped says
+    // nothing of its own.
+    HeldConsole heldErrors;
+    FailureLog heldLog = log;
+    if (log.fd >= 0) {
+        heldLog.fd = heldErrors.console.fd;
+    }
+    int status = runAndReport(reading, held.console, scratch.path, heldLog).status;
+    // Every file the run writes lies in the scratch directory: a disk found full is the
+    // preview's, whatever the mailbox directory has room for.
+    if (status == static_cast<int>(ErrorCode::diskFull)) {
+        throw ScratchUnusable{"the run found no room in a private scratch directory in '" +
+                              scratch.parent +
+                              "' (disk full, or a file size limit), so it is not shown"};
+    }
+    if (held.console.broken) {
+        throw ScratchUnusable{std::string("cannot hold the console of the run: ") +
+                                  std::strerror(held.console.failure),
+                              false};
+    }
+    if (log.fd >= 0 && ::lseek(heldErrors.console.fd, 0, SEEK_SET) == 0) {
+        Console errors;
+        errors.fd = log.fd;
+        showBytes(heldErrors.console.fd, errors);
+        flushConsole(errors);
+    }
+    if (::lseek(held.console.fd, 0, SEEK_SET) == 0) {
+        showBytes(held.console.fd, out);
+    }
     for (const std::string& name : writtenFiles(scratch.path)) {
         showFile(pathInDirectory(scratch.path, name), name, out);
     }

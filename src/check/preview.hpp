@@ -8,10 +8,12 @@
 
 namespace nordfalk {
 
-/// The private scratch directory of a preview cannot be made, or the schedule cannot be
-/// copied into it; `problem` says which, where and why.
+/// The private scratch directory of a preview cannot be made, the schedule cannot be copied
+/// into it, or the run finds it full; or the run's console cannot be held until the run is
+/// over. `problem` says which, where and why.
 struct ScratchUnusable {
     std::string problem;
+    bool roomInTmpdirHelps = true; // another TMPDIR would mend it
 };
 
 /// Does exactly what a run at `reading` would do with the schedule at `path`, in a private
@@ -20,7 +22,8 @@ struct ScratchUnusable {
 /// line "==> NAME <==". A failed run's line goes to `log`, as a run's would. Returns the
 /// run's exit status. A schedule that cannot be opened or
 /// read raises FatalError, before anything is run; an unusable scratch directory (under
-/// $TMPDIR, else /tmp) raises ScratchUnusable.
+/// $TMPDIR, else /tmp), also one the run finds full, raises ScratchUnusable, and nothing
+/// of the run is shown.
 int previewRun(const std::string& path, const ClockReading& reading, Console& out,
                const FailureLog& log);
 

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iconv.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nordfalk::testing {
 namespace {
@@ -535,6 +539,68 @@ TEST_F(CheckTool, UnusableScratchDirectoryIsSaidToBeThat) {
         EXPECT_EQ(result.console, "") << c.limits;
     }
     EXPECT_EQ(listDirectory(scratch.file("tmp")), Files{}) << "left a scratch directory behind";
+}
+
+// A scratch directory the run fills up is the preview's problem, not the run's: a run in a
+// directory with room writes everything. A small tmpfs and a file size limit fill it.
+TEST_F(CheckTool, AScratchDirectoryTheRunFillsIsThePreviewsProblem) {
+    std::string longDates;
+    for (int i = 0; i < 400; ++i) {
+        longDates += "%E";
+    }
+    std::string schedule;
+    for (int i = 0; i < 3; ++i) {
+        schedule += "BAKE#XX:XX#" + longDates + "\r\n";
+    }
+    writeBytes(scratch.file("nordfalk.cfg"), schedule);
+    ScratchDirectory roomy;
+    writeBytes(roomy.file("nordfalk.cfg"), schedule);
+    RunOptions real;
+    real.time = "1999-01-07 14:05:00";
+    ASSERT_EQ(runProgram(NORDFALK_BINARY, roomy.path, real).status, 0);
+    ASSERT_GT(readBytes(roomy.file("nordfalk.imp")).size(), 3 * schedule.size())
+        << "the run writes more than the copy of the schedule takes";
+
+    const std::string small = scratch.file("small");
+    ASSERT_EQ(::mkdir(small.c_str(), 0755), 0);
+    struct Case {
+        std::string limits;
+        bool tmpfs;
+    };
+    const Case cases[] = {
+        {"export TMPDIR=" + small, true},
+        {"export TMPDIR=" + small + "; ulimit -f 8", false},
+    };
+    for (const Case& c : cases) {
+        if (c.tmpfs && ::geteuid() != 0) {
+            continue; // mounting needs root, as CI has
+        }
+        struct Mount {
+            std::string at;
+            ~Mount() {
+                if (!at.empty()) {
+                    ::umount(at.c_str());
+                }
+            }
+        } mounted;
+        if (c.tmpfs) {
+            ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k"), 0)
+                << std::strerror(errno);
+            mounted.at = small;
+        }
+        RunOptions options;
+        options.limits = c.limits;
+        RunResult result = check("--at '1999-01-07 14:05'", "2026-12-22 09:00:00", options);
+        EXPECT_EQ(result.status, 2) << c.limits;
+        EXPECT_EQ(result.errors,
+                  "nordfalk-check: the run found no room in a private scratch directory in '" +
+                      small +
+                      "' (disk full, or a file size limit), so it is not shown; set TMPDIR to a "
+                      "directory with room that you can write to\n")
+            << c.limits;
+        EXPECT_EQ(result.console, "") << c.limits;
+        EXPECT_EQ(listDirectory(small), Files{}) << "left a scratch directory behind";
+    }
 }
 
 // The mailbox system reads code page 437: lint flags UTF-8 in a text, and lint and
