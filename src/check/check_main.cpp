@@ -186,15 +186,6 @@ std::string offsetText(std::int64_t offset) {
     return text;
 }
 
-// "02:00" for the local time at `instant`, read with `offset`.
-std::string localClockText(std::int64_t instant, std::int64_t offset) {
-    std::int64_t secondOfDay = (((instant + offset) % 86400) + 86400) % 86400;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(secondOfDay / 3600),
-                  static_cast<int>(secondOfDay / 60 % 60));
-    return text;
-}
-
 // Pins --at to one instant: a time the clock skips is no time; one it shows twice is the
 // first, as a clock that starts counting from before the change reaches it first.
 bool pinInstant(CheckOptions& options, std::string_view given) {
@@ -205,10 +196,7 @@ bool pinInstant(CheckOptions& options, std::string_view given) {
     quotedTime += given;
     quotedTime += '\'';
     if (instants.empty()) {
-        std::int64_t jump = clockJumpOver(*options.at);
-        usageError(quotedTime + " is no local time: the clock jumps from " +
-                   localClockText(jump, utcOffsetAt(jump - 1)) + " to " +
-                   localClockText(jump, utcOffsetAt(jump)) + " that day");
+        usageError(quotedTime + " is no local time: " + clockJumpInWords(*options.at));
         return false;
     }
     if (instants.size() > 1) {

@@ -3,6 +3,7 @@
 #include "calendar/calendar.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace nordfalk {
@@ -129,6 +130,46 @@ std::int64_t clockJumpOver(const ClockReading& local) {
         (utcOffsetAt(middle) == offsetBefore ? before : after) = middle;
     }
     return after;
+}
+
+namespace {
+
+// "2011-12-30 00:00" for the local time `seconds` read as if it were UTC.
+std::string dateAndTimeText(std::int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm fields{};
+    ::gmtime_r(&t, &fields);
+    char text[64]; // room for any int in every field, which -Wformat-truncation counts
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", fields.tm_year + 1900,
+                  fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min);
+    return text;
+}
+
+} // namespace
+
+std::string clockJumpInWords(const ClockReading& local) {
+    const std::int64_t jump = clockJumpOver(local);
+    // The clock face just before the jump and just after it, read as if they were UTC.
+    const std::int64_t from = jump + utcOffsetAt(jump - 1);
+    const std::int64_t to = jump + utcOffsetAt(jump);
+    const std::string fromText = dateAndTimeText(from);
+    const std::string toText = dateAndTimeText(to);
+    constexpr std::size_t dateLength = 10; // YYYY-MM-DD
+    if (fromText.compare(0, dateLength, toText, 0, dateLength) == 0) {
+        return "the clock jumps from " + fromText.substr(dateLength + 1) + " to " +
+               toText.substr(dateLength + 1) + " that day";
+    }
+    std::string words = "the clock jumps from " + fromText + " to " + toText;
+    ClockReading midnight = local;
+    midnight.hour = 0;
+    midnight.minute = 0;
+    midnight.second = 0;
+    const std::int64_t dayStart = asIfUtc(midnight);
+    constexpr std::int64_t secondsPerDay = 86400;
+    if (from <= dayStart && to >= dayStart + secondsPerDay) {
+        words += ", skipping " + dateAndTimeText(dayStart).substr(0, dateLength) + " whole";
+    }
+    return words;
 }
 
 } // namespace nordfalk

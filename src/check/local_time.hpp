@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,5 +24,10 @@ std::int64_t utcOffsetAt(std::int64_t instant);
 
 /// For a local time the clock skips: the first instant after the jump over it.
 std::int64_t clockJumpOver(const ClockReading& local);
+
+/// For a local time the clock skips, the jump in words: "the clock jumps from 02:00 to 03:00
+/// that day", with the dates where it passes midnight ("from 2011-12-30 00:00 to
+/// 2011-12-31 00:00"), and saying so when the day of `local` is skipped whole.
+std::string clockJumpInWords(const ClockReading& local);
 
 } // namespace nordfalk

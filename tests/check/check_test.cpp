@@ -471,17 +471,41 @@ TEST_F(CheckTool, AtTimesAroundTheDaylightSavingChanges) {
     RunOptions inBerlin;
     inBerlin.timeZone = berlin;
     const std::string tryHelp = "\nTry 'nordfalk-check --help' for more information.\n";
-    for (const std::string at : {"'2026-03-29 02:00'", "'29.03.2026 02:59:59'"}) {
+    // A skip past midnight names the dates; Samoa skipped 30 December 2011 whole.
+    const std::string lateSpring = "XST3XDT,M3.5.0/23:30,M10.5.0/3";
+    struct Skip {
+        std::string timeZone;
+        std::string at;
+        std::string words;
+    };
+    const Skip skips[] = {
+        {berlin, "'2026-03-29 02:00'", "the clock jumps from 02:00 to 03:00 that day"},
+        {berlin, "'29.03.2026 02:59:59'", "the clock jumps from 02:00 to 03:00 that day"},
+        {lateSpring, "'2026-03-29 23:45'",
+         "the clock jumps from 2026-03-29 23:30 to 2026-03-30 00:30"},
+        {lateSpring, "'2026-03-30 00:29'",
+         "the clock jumps from 2026-03-29 23:30 to 2026-03-30 00:30"},
+        {"Pacific/Apia", "'2011-12-30 00:00'",
+         "the clock jumps from 2011-12-30 00:00 to 2011-12-31 00:00, skipping 2011-12-30 whole"},
+        {"Pacific/Apia", "'30.12.2011 23:59:59'",
+         "the clock jumps from 2011-12-30 00:00 to 2011-12-31 00:00, skipping 2011-12-30 whole"},
+    };
+    for (const Skip& c : skips) {
+        RunOptions zone;
+        zone.timeZone = c.timeZone;
         for (const std::string mode : {"--at ", "--explain --at "}) {
-            RunResult skipped = check(mode + at, "2026-01-01 00:00:00", inBerlin);
-            EXPECT_EQ(skipped.status, 2) << mode << at;
-            EXPECT_EQ(skipped.errors, "nordfalk-check: " + at +
-                                          " is no local time: the clock jumps from 02:00 to 03:00 "
-                                          "that day" +
-                                          tryHelp)
-                << mode << at;
-            EXPECT_EQ(skipped.console, "") << mode << at;
+            RunResult skipped = check(mode + c.at, "2026-01-01 00:00:00", zone);
+            EXPECT_EQ(skipped.status, 2) << mode << c.at;
+            EXPECT_EQ(skipped.errors,
+                      "nordfalk-check: " + c.at + " is no local time: " + c.words + tryHelp)
+                << mode << c.at;
+            EXPECT_EQ(skipped.console, "") << mode << c.at;
         }
+    }
+    RunOptions inApia;
+    inApia.timeZone = "Pacific/Apia";
+    for (const std::string at : {"'2011-12-29 23:59:59'", "'2011-12-31 00:00'"}) {
+        EXPECT_EQ(check("--at " + at, "2026-01-01 00:00:00", inApia).status, 0) << at;
     }
     RunResult justBefore =
         check("--explain --at '2026-03-29 01:59:59'", "2026-01-01 00:00:00", inBerlin);
