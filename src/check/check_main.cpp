@@ -1,5 +1,6 @@
 // nordfalk-check: lints a schedule, explains when each entry fires, or previews a run at
 // any time, using the program's own reader, splitter, matcher and run.
+#include "check/day_view.hpp"
 #include "check/diagnostics.hpp"
 #include "check/explain.hpp"
 #include "check/lint.hpp"
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +47,10 @@ constexpr std::string_view helpText =
     "\n"
     "  --strict        exit with status 1 on warnings too\n"
     "  --explain       for every entry, the slot in words and the next time it fires\n"
+    "  --day [DATE]    the day's minutes at a glance (today, or DATE as 'YYYY-MM-DD' or\n"
+    "                  'DD.MM.YYYY'): a row an hour, a cell a minute marked with how many\n"
+    "                  entries fire (. none, 1-9, + more, ! a run stops), then each entry's\n"
+    "                  times that day\n"
     "  --at TIME       preview: do exactly what a run at TIME would do, in a private scratch\n"
     "                  directory, and print its console output and every file it writes,\n"
     "                  each after a line ==> NAME <==; with --explain, count from TIME\n"
@@ -56,15 +62,17 @@ constexpr std::string_view helpText =
     "\n"
     "Nothing is ever written into the current directory.\n"
     "Exit status: lint 0 without errors, 1 with errors (or warnings, with --strict);\n"
-    "preview the exit status of the run; 2 for a usage error, a FILE that cannot be read,\n"
-    "or a scratch directory (under TMPDIR, else /tmp) that cannot be made or written or\n"
-    "that the previewed run finds full.\n";
+    "--explain and --day 0; preview the exit status of the run; 2 for a usage error, a\n"
+    "FILE that cannot be read, or a scratch directory (under TMPDIR, else /tmp) that\n"
+    "cannot be made or written or that the previewed run finds full.\n";
 
 struct CheckOptions {
     bool strict = false;
     bool explain = false;
-    std::optional<ClockReading> at; // the local time of --at
-    std::int64_t atInstant = 0;     // the instant it stands for (the first, when repeated)
+    bool day = false;
+    std::optional<ClockReading> dayDate; // the date of --day; today when it is left out
+    std::optional<ClockReading> at;      // the local time of --at
+    std::int64_t atInstant = 0;          // the instant it stands for (the first, when repeated)
     std::string file{scheduleFileName};
     bool fileGiven = false;
 };
@@ -134,10 +142,23 @@ bool warnOfUnknownTimeZone() {
     return true;
 }
 
+// Colour only for a person at a terminal who has not asked for none; the chart reads the
+// same without it.
+bool colourWanted() {
+    return ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
+}
+
 int runCheck(const CheckOptions& options) {
     Console out;
     const bool unknownTimeZone = warnOfUnknownTimeZone();
     try {
+        if (options.day) {
+            ClockReading date =
+                options.dayDate ? *options.dayDate : clockReadingAt(nowAsARunSeesIt(), 0);
+            showDay(options.file, date, shownCharsetNamed(localeCodeset()), colourWanted(), out);
+            flushConsole(out);
+            return statusClean;
+        }
         if (options.explain) {
             std::int64_t reference = options.at ? options.atInstant : nowAsARunSeesIt();
             explainSchedule(options.file, reference, shownCharsetNamed(localeCodeset()), out);
@@ -233,6 +254,16 @@ int main(int argc, char** argv) {
             options.strict = true;
         } else if (!optionsEnded && arg == "--explain") {
             options.explain = true;
+        } else if (!optionsEnded && arg == "--day") {
+            options.day = true;
+            // The date is optional: a next argument of the shape of a date is it.
+            if (i + 1 < argc && hasDateShape(argv[i + 1])) {
+                options.dayDate = parseLocalDate(argv[++i]);
+                if (!options.dayDate) {
+                    return usageError("'" + std::string(argv[i]) +
+                                      "' is no date: use 'YYYY-MM-DD' or 'DD.MM.YYYY'");
+                }
+            }
         } else if (!optionsEnded && arg == "--at") {
             if (i + 1 == argc) {
                 return usageError("option '--at' needs a time");
@@ -264,6 +295,9 @@ int main(int argc, char** argv) {
                 return statusUsage;
             }
         }
+    }
+    if (options.day && (options.explain || options.at)) {
+        return usageError("--day cannot be combined with --explain or --at");
     }
     return runCheck(options);
 }

@@ -6,6 +6,10 @@ namespace nordfalk {
 
 namespace {
 
+// What iconv_open gives when it cannot convert between the two sets.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): the C library's own value for the failure
+const iconv_t noConverter = reinterpret_cast<iconv_t>(-1);
+
 bool isContinuation(int c) {
     return c >= 0x80 && c <= 0xBF;
 }
@@ -41,19 +45,18 @@ ShownCharset shownCharsetNamed(std::string_view codeset) {
     ShownCharset shown;
     shown.charset = charsetNamed(codeset);
     // UTF-8 holds every character, and the own table is proven equal to the converter there.
-    iconv_t converter = reinterpret_cast<iconv_t>(-1);
+    iconv_t converter = noConverter;
     if (shown.charset != Charset::utf8) {
         converter = ::iconv_open(std::string(codeset).c_str(), "IBM437");
     }
     for (std::size_t i = 0; i < shown.upperHalf.size(); ++i) {
         const char byte = static_cast<char>(0x80 + i);
-        if (converter == reinterpret_cast<iconv_t>(-1) ||
-            !convertByte(converter, byte, shown.upperHalf[i])) {
-            shown.upperHalf[i] = inOwnTable(
-                byte, converter == reinterpret_cast<iconv_t>(-1) ? shown.charset : Charset::ascii);
+        if (converter == noConverter || !convertByte(converter, byte, shown.upperHalf[i])) {
+            shown.upperHalf[i] =
+                inOwnTable(byte, converter == noConverter ? shown.charset : Charset::ascii);
         }
     }
-    if (converter != reinterpret_cast<iconv_t>(-1)) {
+    if (converter != noConverter) {
         ::iconv_close(converter);
     }
     return shown;

@@ -1,47 +1,49 @@
 #include "check/explain.hpp"
 
-#include "check/code_page.hpp"
-#include "check/shortest_expansion.hpp"
+#include "check/clock_face_plan.hpp"
+#include "check/local_time.hpp"
 #include "check/slot_words.hpp"
-#include "common/fatal_error.hpp"
 #include "common/text.hpp"
-#include "driver/schedule_walk.hpp"
-#include "driver/take_clock_snapshot.hpp"
-#include "schedule/time_slot.hpp"
 
+#include <array>
 #include <cstdio>
-#include <vector>
+#include <optional>
 
 namespace nordfalk {
 
 namespace {
 
-constexpr std::int64_t minutesAhead = 24 * 60 + 1; // a whole day, and the same minute again
+// A zone skips a clock face for a day at most (an hour when summer time begins, a day left
+// out of the calendar); a face that has not come within a year never comes.
+constexpr std::int64_t searchedDays = 366;
+constexpr std::int64_t secondsPerDay = 86400;
 
-struct UpcomingMinute {
-    std::int64_t start;          // the instant the minute begins
-    ClockSnapshot snapshot;      // what a run started in that minute sees
-    std::string shown;           // YYYY-MM-DD HH:MM
-    std::uint64_t stoppedAt = 0; // the line at which a run in that minute stops, or 0
-};
+using FirstMinutes = std::array<std::optional<RealMinute>, clockFaces>;
 
-// The minutes from the one a run at `reference` would see, for a day and a minute ahead.
-std::vector<UpcomingMinute> upcomingMinutes(std::int64_t reference) {
-    std::vector<UpcomingMinute> minutes;
-    minutes.reserve(minutesAhead);
-    std::int64_t first = reference - ((reference % 60) + 60) % 60;
-    for (std::int64_t i = 0; i < minutesAhead; ++i) {
-        UpcomingMinute minute;
-        minute.start = first + i * 60;
-        ClockReading reading = clockReadingAt(minute.start, 0);
-        minute.snapshot = takeClockSnapshot(reading);
-        char shown[32];
-        std::snprintf(shown, sizeof shown, "%04d-%02d-%02d %02d:%02d", reading.year, reading.month,
-                      reading.day, reading.hour, reading.minute);
-        minute.shown = shown;
-        minutes.push_back(std::move(minute));
+// For each clock face, the first minute in which the clock shows it, from the minute a run
+// at `reference` works with: as far ahead as the last face first comes, however the clock
+// is set on the way.
+FirstMinutes firstMinutesOfFaces(std::int64_t reference) {
+    FirstMinutes first;
+    RealMinute minute = realMinuteAt(reference);
+    const std::int64_t searchEnd = minute.start + searchedDays * secondsPerDay;
+    for (std::size_t seen = 0; seen < clockFaces && minute.start < searchEnd;
+         minute = nextRealMinute(minute)) {
+        std::optional<RealMinute>& face = first[clockFaceOf(minute.reading)];
+        if (!face) {
+            face = minute;
+            ++seen;
+        }
     }
-    return minutes;
+    return first;
+}
+
+std::string shownMinute(const RealMinute& minute) {
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%04d-%02d-%02d %02d:%02d", minute.reading.year,
+                  minute.reading.month, minute.reading.day, minute.reading.hour,
+                  minute.reading.minute);
+    return shown;
 }
 
 std::string distance(std::int64_t seconds) {
@@ -62,127 +64,46 @@ std::string distance(std::int64_t seconds) {
     return text;
 }
 
-// What the run schedule shows of the entries so far: which upcoming minutes an earlier
-// line has already stopped, and the line that stops every run, once there is one.
-struct ExplainState {
-    std::vector<UpcomingMinute> minutes;
-    ClockSnapshot shortest = shortestValuesSnapshot();
-    std::string everyRunStops; // "at line 5", once every minute has a line that stops it
-    ShownCharset charset;
-};
-
-// Marks the minutes in which line `line` stops a run, and notes when that leaves none.
-void stopRuns(ExplainState& state, const std::vector<UpcomingMinute*>& minutes,
-              std::uint64_t line) {
-    for (UpcomingMinute* minute : minutes) {
-        minute->stoppedAt = line;
-    }
-    bool earlier = false;
-    for (const UpcomingMinute& minute : state.minutes) {
-        if (minute.stoppedAt == 0) {
-            return;
+// The next time the entry fires: the first of its faces to come.
+std::string nextFiring(const PlannedEntry& planned, const FirstMinutes& first,
+                       std::int64_t reference) {
+    const RealMinute* next = nullptr;
+    for (std::size_t face = 0; face < clockFaces; ++face) {
+        if (planned.reached[face] && first[face] &&
+            (next == nullptr || first[face]->start < next->start)) {
+            next = &*first[face];
         }
-        earlier = earlier || minute.stoppedAt != line;
-    }
-    state.everyRunStops = "at line " + digitText(line) + (earlier ? " or before" : "");
-}
-
-std::string textPart(const ExplainState& state, std::string_view text) {
-    return "; text \"" + shownText(text, state.charset) + "\"";
-}
-
-std::string explainEntry(ExplainState& state, const ScheduleEntry& entry, const Keyword& keyword,
-                         std::uint64_t line, std::int64_t reference) {
-    if (!state.everyRunStops.empty()) {
-        return "never reached: every run stops " + state.everyRunStops;
-    }
-    if (entry.rest.size() < timeSlotLength) {
-        std::vector<UpcomingMinute*> open;
-        for (UpcomingMinute& minute : state.minutes) {
-            if (minute.stoppedAt == 0) {
-                open.push_back(&minute);
-            }
-        }
-        stopRuns(state, open, line);
-        return "too short for a time slot: a run stops here with error 5, and no later entry "
-               "is ever reached";
-    }
-    std::string slot(entry.rest.substr(0, timeSlotLength));
-    std::string text(entry.rest.substr(timeSlotLength));
-    UpcomingMinute* next = nullptr;
-    std::uint64_t stoppedBefore = 0; // a line that stops the first minute it would fire in
-    for (UpcomingMinute& minute : state.minutes) {
-        if (matchTimeSlot(entry.rest, minute.snapshot).empty()) {
-            continue;
-        }
-        if (minute.stoppedAt == 0) {
-            next = &minute;
-            break;
-        }
-        stoppedBefore = stoppedBefore != 0 ? stoppedBefore : minute.stoppedAt;
-    }
-    if (next == nullptr && stoppedBefore != 0) {
-        return "never reached when it would fire: a run stops at line " + digitText(stoppedBefore) +
-               " first" + textPart(state, text);
     }
     if (next == nullptr) {
-        // A slot written with one-digit fields leaves no text behind it either; the slot is
-        // what to mend.
-        std::string hint = twoDigitHint(entry.rest);
-        std::string why = text.empty() && hint.empty() ? std::string("the text is empty")
-                                                       : whySlotNeverMatches(slot) + hint;
-        return "never (" + shownText(why, state.charset) + ")" + textPart(state, text);
+        return "; not within a year: the clock does not show its times";
     }
-    std::string explained = slotInWords(slot) + "; next " + next->shown + " (" +
-                            distance(next->start - reference) + ")";
-    AlwaysTooLong tooLong = alwaysTooLong(text, keyword.writes, digitText(line), state.shortest);
-    if (tooLong.expandedText || tooLong.exportField != 0) {
-        explained += ": a run stops here with error 5 whenever the entry fires";
-        std::vector<UpcomingMinute*> fires;
-        for (UpcomingMinute& minute : state.minutes) {
-            if (minute.stoppedAt == 0 && !matchTimeSlot(entry.rest, minute.snapshot).empty()) {
-                fires.push_back(&minute);
-            }
-        }
-        stopRuns(state, fires, line);
-    }
-    return explained + textPart(state, text);
+    return "; next " + shownMinute(*next) + " (" + distance(next->start - reference) + ")";
+}
+
+std::string explainEntry(const ClockFacePlan& plan, const PlannedEntry& planned,
+                         const FirstMinutes& first, std::int64_t reference,
+                         const ShownCharset& charset) {
+    const bool fires =
+        planned.outcome == EntryOutcome::fires || planned.outcome == EntryOutcome::firesAndStops;
+    return entryInWords(
+        plan, planned,
+        fires ? slotInWords(planned.slot) + nextFiring(planned, first, reference) : "", charset);
 }
 
 } // namespace
 
 void explainSchedule(const std::string& path, std::int64_t reference, const ShownCharset& charset,
                      Console& out) {
-    ExplainState state;
-    state.minutes = upcomingMinutes(reference);
-    state.charset = charset;
-    ScheduleWalk walk;
-    walk.reader = openScheduleFile(path);
-    for (;;) {
-        try {
-            if (lookAtNextLine(walk) == NextLine::end) {
-                return;
-            }
-            takeLine(walk);
-        } catch (const FatalError& error) {
-            if (error.place != FailPlace::scheduleLineTooLong) {
-                throw;
-            }
-            if (state.everyRunStops.empty()) {
-                writeConsoleBytes(out, "line " + digitText(walk.lineNumber) + ": longer than " +
-                                           digitText(textLimit) +
-                                           " characters: a run stops here with error 5, and no "
-                                           "later entry is ever reached\n");
-            }
-            return;
-        }
-        const ScheduleEntry& entry = walk.entry;
-        if (entry.keyword == nullptr) {
-            continue;
-        }
-        writeConsoleBytes(
-            out, "line " + digitText(walk.lineNumber) + ": " + entry.firstWord + " " +
-                     explainEntry(state, entry, *entry.keyword, walk.lineNumber, reference) + "\n");
+    PlanningWalk walk{openScheduleFile(path)};
+    const FirstMinutes first = firstMinutesOfFaces(reference);
+    PlannedLine planned;
+    while (planNextLine(walk, planned)) {
+        writeConsoleBytes(out, "line " + digitText(planned.line) + ": " +
+                                   (planned.tooLong ? lineTooLongInWords()
+                                                    : planned.keyword + " " +
+                                                          explainEntry(walk.plan, planned.entry,
+                                                                       first, reference, charset)) +
+                                   "\n");
     }
 }
 

@@ -62,6 +62,25 @@ std::optional<ClockReading> parseLocalTime(std::string_view text) {
     return reading;
 }
 
+bool hasDateShape(std::string_view text) {
+    constexpr std::string_view iso = "dddd-dd-dd";
+    constexpr std::string_view german = "dd.dd.dddd";
+    auto fits = [&](std::string_view shape) {
+        return std::equal(shape.begin(), shape.end(), text.begin(), text.end(),
+                          [](char wanted, char given) {
+                              return wanted == 'd' ? given >= '0' && given <= '9' : given == wanted;
+                          });
+    };
+    return fits(iso) || fits(german);
+}
+
+std::optional<ClockReading> parseLocalDate(std::string_view text) {
+    if (text.size() != 10) {
+        return std::nullopt;
+    }
+    return parseLocalTime(std::string(text) + " 00:00");
+}
+
 std::int64_t utcOffsetAt(std::int64_t instant) {
     std::time_t t = static_cast<std::time_t>(instant);
     std::tm local{};
@@ -146,6 +165,49 @@ std::string dateAndTimeText(std::int64_t seconds) {
 }
 
 } // namespace
+
+std::size_t clockFaceOf(const ClockReading& reading) {
+    return static_cast<std::size_t>(reading.hour) * 60 + static_cast<std::size_t>(reading.minute);
+}
+
+RealMinute realMinuteAt(std::int64_t instant) {
+    RealMinute minute;
+    minute.reading = clockReadingAt(instant, 0);
+    // A zone's offset is whole minutes since long before the years a schedule runs in, but
+    // not always: the minute begins where the local seconds are 0.
+    minute.start = instant - minute.reading.second;
+    minute.reading.second = 0;
+    minute.utcOffset = utcOffsetAt(minute.start);
+    return minute;
+}
+
+RealMinute nextRealMinute(const RealMinute& minute) {
+    constexpr std::int64_t secondsPerMinute = 60;
+    return realMinuteAt(minute.start + secondsPerMinute);
+}
+
+std::vector<RealMinute> minutesOfDate(const ClockReading& date) {
+    ClockReading midnight = date;
+    midnight.hour = 0;
+    midnight.minute = 0;
+    midnight.second = 0;
+    std::vector<std::int64_t> instants = instantsOf(midnight);
+    std::vector<RealMinute> minutes;
+    RealMinute minute = realMinuteAt(instants.empty() ? clockJumpOver(midnight) : instants.front());
+    auto sameDate = [&](const ClockReading& reading) {
+        return reading.year == date.year && reading.month == date.month && reading.day == date.day;
+    };
+    // A zone may set its clock back past midnight: the day ends where its date ends the
+    // last time.
+    constexpr std::int64_t longestDay = std::int64_t{50} * 3600;
+    const std::int64_t searchEnd = minute.start + longestDay;
+    for (; minute.start < searchEnd; minute = nextRealMinute(minute)) {
+        if (sameDate(minute.reading)) {
+            minutes.push_back(minute);
+        }
+    }
+    return minutes;
+}
 
 std::string clockJumpInWords(const ClockReading& local) {
     const std::int64_t jump = clockJumpOver(local);

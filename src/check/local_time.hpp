@@ -2,6 +2,7 @@
 
 #include "driver/clock_reading.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,13 @@ namespace nordfalk {
 /// the text is neither or names no real date.
 std::optional<ClockReading> parseLocalTime(std::string_view text);
 
+/// Whether `text` has the shape of a date, "DDDD-DD-DD" or "DD.DD.DDDD" with any digits.
+bool hasDateShape(std::string_view text);
+
+/// A local date as "YYYY-MM-DD" or "DD.MM.YYYY", at 00:00; nothing when the text is neither
+/// or names no real date.
+std::optional<ClockReading> parseLocalDate(std::string_view text);
+
 /// Every instant (seconds since the epoch) at which the local clock (honouring TZ) shows
 /// `local`, to the second, earliest first: none in the hour skipped when summer time
 /// begins, two in the hour shown twice when it ends.
@@ -21,6 +29,28 @@ std::vector<std::int64_t> instantsOf(const ClockReading& local);
 
 /// The offset of local time from UTC at `instant`, in seconds.
 std::int64_t utcOffsetAt(std::int64_t instant);
+
+/// A minute a run can start in, as the clock shows it.
+struct RealMinute {
+    std::int64_t start = 0;     // its first instant, seconds since the epoch
+    ClockReading reading;       // the local date and time a run started then works with
+    std::int64_t utcOffset = 0; // the offset of local time from UTC then, in seconds
+};
+
+/// The number of faces a clock shows in a day, 00:00 to 23:59.
+inline constexpr std::size_t clockFaces = std::size_t{24} * 60;
+
+/// The face (hour * 60 + minute) a reading shows.
+std::size_t clockFaceOf(const ClockReading& reading);
+
+/// The minute a run at `instant` works with, and the ones after it, one after the other
+/// however the clock is set; `minute.start` moves on to the next one.
+RealMinute realMinuteAt(std::int64_t instant);
+RealMinute nextRealMinute(const RealMinute& minute);
+
+/// The minutes of the local date of `date` (its year, month and day), in the order they
+/// come: none on a day the clock skips whole, an hour twice on a day it shows one twice.
+std::vector<RealMinute> minutesOfDate(const ClockReading& date);
 
 /// For a local time the clock skips: the first instant after the jump over it.
 std::int64_t clockJumpOver(const ClockReading& local);

@@ -137,19 +137,32 @@ std::string twoDigitHint(std::string_view rest) {
     return meant.empty() ? std::string() : "; hours and minutes take two digits: '" + meant + "'";
 }
 
-std::string slotInWords(std::string_view slot) {
+namespace {
+
+// The two forms differ in how a minute of every hour and a minute of the day are said.
+std::string slotWords(std::string_view slot, bool shortForm) {
     std::string hour = upperField(slot, 0);
     std::string minute = upperField(slot, 3);
     if (isWildcard(hour) && isWildcard(minute)) {
         return "every minute";
     }
     if (isWildcard(hour)) {
-        return "at minute " + minute + " of every hour";
+        return (shortForm ? "at :" : "at minute ") + minute + " of every hour";
     }
     if (isWildcard(minute)) {
         return "every minute from " + hour + ":00 to " + hour + ":59";
     }
-    return "daily at " + hour + ":" + minute;
+    return (shortForm ? "" : "daily at ") + hour + ":" + minute;
+}
+
+} // namespace
+
+std::string slotInWords(std::string_view slot) {
+    return slotWords(slot, false);
+}
+
+std::string slotInShortWords(std::string_view slot) {
+    return slotWords(slot, true);
 }
 
 } // namespace nordfalk

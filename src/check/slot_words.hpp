@@ -36,4 +36,8 @@ std::string twoDigitHint(std::string_view rest);
 /// "every minute from 14:00 to 14:59", "daily at 14:05".
 std::string slotInWords(std::string_view slot);
 
+/// A slot that matches, in the short words of a day's legend: "every minute", "at :05 of
+/// every hour", "every minute from 14:00 to 14:59", "14:05".
+std::string slotInShortWords(std::string_view slot);
+
 } // namespace nordfalk

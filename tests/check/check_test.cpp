@@ -465,6 +465,44 @@ TEST_F(CheckTool, ExplainFollowsWhereRunsStop) {
                   "reached\n");
 }
 
+// The next firing is searched until it comes, however the clock changes on the way, and
+// a real run at that minute fires the entry.
+TEST_F(CheckTool, ExplainFindsTheNextFiringAcrossClockChanges) {
+    struct Case {
+        std::string zone;
+        std::string line;
+        std::string at;
+        std::string next; // local, and in UTC for the real run
+        std::string nextUtc;
+        std::string distance;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "BAKE#14:00#daily", "2026-10-24 14:30", "2026-10-25 14:00",
+         "2026-10-25 13:00:00", "in 24h 30min"},
+        {"Europe/Berlin", "BAKE#02:54#x", "2026-03-28 12:00", "2026-03-30 02:54",
+         "2026-03-30 00:54:00", "in 37h 54min"},
+        {"Pacific/Apia", "BAKE#12:00#x", "2011-12-29 12:30", "2011-12-31 12:00",
+         "2011-12-30 22:00:00", "in 23h 30min"},
+        {"Australia/Lord_Howe", "BAKE#02:15#x", "2026-10-04 01:00", "2026-10-05 02:15",
+         "2026-10-04 15:15:00", "in 24h 45min"},
+    };
+    for (const Case& c : cases) {
+        writeBytes(scratch.file("nordfalk.cfg"), c.line + "\r\n");
+        RunOptions zone;
+        zone.timeZone = c.zone;
+        RunResult explain = check("--explain --at '" + c.at + "'", "2026-01-01 00:00:00", zone);
+        const std::string text = c.line.substr(c.line.rfind('#') + 1);
+        EXPECT_EQ(explain.console, "line 1: BAKE daily at " + c.line.substr(5, 5) + "; next " +
+                                       c.next + " (" + c.distance + "); text \"" + text + "\"\n")
+            << c.zone << " " << c.at;
+        ScratchDirectory real;
+        writeBytes(real.file("nordfalk.cfg"), c.line + "\r\n");
+        zone.time = c.nextUtc;
+        runProgram(NORDFALK_BINARY, real.path, zone);
+        EXPECT_EQ(readBytes(real.file("nordfalk.imp")), "beacon " + text + "\r\n") << c.zone;
+    }
+}
+
 // Where summer time begins the clock skips an hour, where it ends it shows one twice.
 TEST_F(CheckTool, AtTimesAroundTheDaylightSavingChanges) {
     writeBytes(scratch.file("nordfalk.cfg"), "BAKE#02:45#x\r\nBAKE#03:00#y\r\n");
@@ -722,6 +760,79 @@ TEST_F(CheckTool, TextShownInEveryCharacterSetOfALocale) {
                                     "1 warning\n")
             << name;
     }
+}
+
+// A day at a glance: a cell a minute with the count of entries fired or the mark of a
+// stop, then each entry's times; where runs stop follows the rules of --explain.
+TEST_F(CheckTool, DayAtAGlance) {
+    std::string tooLong;
+    for (int i = 0; i < 5459; ++i) {
+        tooLong += "%N";
+    }
+    const std::string entries = "BAKE#XX:00#Stunde\r\nWALL#14:XX#Kaffee\r\nBAKE#14:06#" + tooLong +
+                                "\r\nEXEC#14:06#zugleich\r\nBAKE#20:00#Abend\r\n" +
+                                "BAKE#25:00#nie\r\n";
+    writeBytes(scratch.file("nordfalk.cfg"), entries);
+    writeBytes(scratch.file("short.cfg"), entries + "BAKE#12:0\r\nBAKE#XX:XX#danach\r\n");
+    std::string chart = "1999-01-07, a cell a minute: . none fires, 1-9 entries fire, + more, ! "
+                        "a run stops\n"
+                        "    00        10        20        30        40        50\n";
+    for (int hour = 0; hour < 24; ++hour) {
+        std::string cells(60, '.');
+        cells[0] = hour == 14 || hour == 20 ? '2' : '1';
+        if (hour == 14) {
+            std::fill(cells.begin() + 1, cells.end(), '1');
+            cells[6] = '!';
+        }
+        chart += (hour < 10 ? "0" : "") + std::to_string(hour) + "  " + cells + "\n";
+    }
+    const std::string legend =
+        "line 1: BAKE at :00 of every hour; text \"Stunde\"\n"
+        "line 2: WALL every minute from 14:00 to 14:59; text \"Kaffee\"\n"
+        "line 3: BAKE 14:06: a run stops here with error 5 whenever the entry fires; text \"" +
+        tooLong +
+        "\"\n"
+        "line 4: EXEC never reached when it would fire: a run stops at line 3 first; text "
+        "\"zugleich\"\n"
+        "line 5: BAKE 20:00; text \"Abend\"\n"
+        "line 6: BAKE never (hour '25' is past 23); text \"nie\"\n";
+    RunResult today = check("--day");
+    EXPECT_EQ(today.status, 0);
+    EXPECT_EQ(today.console, chart + legend);
+    EXPECT_EQ(check("--day 07.01.1999", "2026-12-22 09:00:00").console, chart + legend);
+
+    RunResult stopped = check("--day 1999-01-07 short.cfg");
+    std::string everyMinuteStops = chart.substr(0, chart.find("\n00  ") + 1);
+    for (int hour = 0; hour < 24; ++hour) {
+        everyMinuteStops +=
+            (hour < 10 ? "0" : "") + std::to_string(hour) + "  " + std::string(60, '!') + "\n";
+    }
+    EXPECT_EQ(stopped.console, everyMinuteStops + legend +
+                                   "line 7: BAKE too short for a time slot: a run stops here "
+                                   "with error 5, and no later entry is ever reached\n"
+                                   "line 8: BAKE never reached: every run stops at line 7 or "
+                                   "before\n");
+
+    // Colour on a terminal only, and not when NO_COLOR is set; the marks stay the same.
+    RunOptions terminal;
+    terminal.time = "1999-01-07 14:05:30";
+    terminal.arguments = std::string("-qec '") + NORDFALK_CHECK_BINARY + " --day' /dev/null";
+    RunResult coloured = runProgram("/usr/bin/script", scratch.path, terminal);
+    EXPECT_NE(coloured.console.find("14  \x1b[32m211111\x1b[0m\x1b[1;31m!\x1b[0m\x1b[32m111"),
+              std::string::npos)
+        << coloured.console;
+    terminal.limits = "export NO_COLOR=1";
+    RunResult plain = runProgram("/usr/bin/script", scratch.path, terminal);
+    EXPECT_EQ(plain.console.find('\x1b'), std::string::npos);
+    EXPECT_NE(plain.console.find("14  211111!111"), std::string::npos) << plain.console;
+
+    const std::string tryHelp = "\nTry 'nordfalk-check --help' for more information.\n";
+    EXPECT_EQ(check("--day 1999-02-29").errors,
+              "nordfalk-check: '1999-02-29' is no date: use 'YYYY-MM-DD' or 'DD.MM.YYYY'" +
+                  tryHelp);
+    EXPECT_EQ(check("--day --explain").errors,
+              "nordfalk-check: --day cannot be combined with --explain or --at" + tryHelp);
+    EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg", "short.cfg"}));
 }
 
 // Code page 437 as the C library converts it, the reference for what the checker shows.

@@ -72,6 +72,49 @@ RunResult runProgram(const std::string& program, const std::string& directory,
     return result;
 }
 
+std::vector<RunResult> runAtEach(const std::string& program, const std::string& directory,
+                                 const RunOptions& options,
+                                 const std::vector<std::int64_t>& instants,
+                                 const std::string& collected) {
+    ScratchDirectory capture;
+    std::string clocks;
+    for (std::int64_t instant : instants) {
+        clocks += " " + std::to_string(instant);
+    }
+    const std::string out = capture.file("out.$i");
+    std::string start = "NORDFALK_TEST_CLOCK=$clock LD_PRELOAD='" +
+                        std::string(NORDFALK_TEST_CLOCK_LIBRARY) + "' '" + program + "' " +
+                        options.arguments;
+    std::string body = collected.empty()
+                           ? start + " > \"" + out + "\" 2> \"" + capture.file("errors.$i") + "\""
+                           : "rm -f '" + collected + "'; " + start + " >/dev/null 2> \"" +
+                                 capture.file("errors.$i") + "\"";
+    body += "; echo $? > \"" + capture.file("status.$i") + "\"";
+    if (!collected.empty()) {
+        body += "; cat '" + collected + "' > \"" + out + "\" 2>/dev/null";
+    }
+    std::string script = "cd '" + directory + "' || exit 99\n" + options.limits + "\nexport TZ='" +
+                         options.timeZone +
+                         "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                         "verify_asan_link_order=0\"\n"
+                         "i=0\nfor clock in" +
+                         clocks + "; do\n" + body + "\ni=$((i + 1))\ndone\n";
+    std::string command =
+        "bash -c \"$(cat <<'NORDFALK_SCRIPT'\n" + script + "\nNORDFALK_SCRIPT\n)\"";
+    int raw = std::system(command.c_str());
+    EXPECT_TRUE(raw != -1 && WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the starts failed";
+    std::vector<RunResult> results(instants.size());
+    for (std::size_t i = 0; i < instants.size(); ++i) {
+        const std::string n = std::to_string(i);
+        results[i].status = std::atoi(readBytes(capture.file("status." + n)).c_str());
+        results[i].errors = readBytes(capture.file("errors." + n));
+        if (exists(capture.file("out." + n))) {
+            results[i].console = readBytes(capture.file("out." + n));
+        }
+    }
+    return results;
+}
+
 StartedProgram startProgram(const std::string& program, const std::string& directory,
                             const RunOptions& options, int outputFd,
                             const ScratchDirectory& capture) {

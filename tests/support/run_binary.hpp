@@ -2,8 +2,10 @@
 
 #include "support/scratch_directory.hpp"
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace nordfalk::testing {
 
@@ -31,6 +33,17 @@ std::string testClockValue(const std::string& time);
 /// `options.time`, and waits for it.
 RunResult runProgram(const std::string& program, const std::string& directory,
                      const RunOptions& options);
+
+/// Starts `program` in `directory` once for each instant of `instants` (seconds since the
+/// epoch), one start after the other from one shell, with `options` but for its time, and
+/// returns for each start its exit status, its standard error and, as `console`, what it
+/// left in the file `collected` of `directory` (removed before each start) or, when that is
+/// empty, its standard output. For hundreds of starts: a shell for each would cost more
+/// than the starts themselves.
+std::vector<RunResult> runAtEach(const std::string& program, const std::string& directory,
+                                 const RunOptions& options,
+                                 const std::vector<std::int64_t>& instants,
+                                 const std::string& collected = "");
 
 /// A program started by startProgram, not yet waited for.
 struct StartedProgram {
