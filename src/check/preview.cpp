@@ -56,8 +56,7 @@ void copyBytes(ScheduleReader& source, const std::string& to) {
             continue;
         }
         if (n < 0) {
-            raiseFatalError(errorCodeFor(FileOperation::readSchedule, errno),
-                            FailPlace::scheduleRead);
+            raiseFileError(FileOperation::readSchedule, errno, FailPlace::scheduleRead);
         }
         if (n == 0) {
             break;

@@ -51,4 +51,8 @@ ErrorCode errorCodeFor(FileOperation operation, int error) {
     return ErrorCode::pathAccessError;
 }
 
+void raiseFileError(FileOperation operation, int error, FailPlace place) {
+    raiseFatalError(errorCodeFor(operation, error), place, error);
+}
+
 } // namespace nordfalk

@@ -18,4 +18,8 @@ enum class FileOperation {
 /// The error code a failed `operation` is reported with, for its errno `error`.
 ErrorCode errorCodeFor(FileOperation operation, int error);
 
+/// Ends the step with the error of a failed `operation` at `place`, carrying its errno for
+/// the failure line (throws FatalError).
+[[noreturn]] void raiseFileError(FileOperation operation, int error, FailPlace place);
+
 } // namespace nordfalk

@@ -52,7 +52,7 @@ void flushWhenFull(OutputFile& file) {
     int error = writeWholeLines(file);
     if (error != 0) {
         file.pending.length = 0;
-        raiseFatalError(errorCodeFor(FileOperation::writeFile, error), file.writePlace, error);
+        raiseFileError(FileOperation::writeFile, error, file.writePlace);
     }
 }
 
@@ -90,7 +90,7 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        raiseFatalError(errorCodeFor(FileOperation::createFile, errno), openPlace, errno);
+        raiseFileError(FileOperation::createFile, errno, openPlace);
     }
     OutputFile file;
     file.fd = fd;
@@ -100,7 +100,7 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
         locked = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        raiseFatalError(errorCodeFor(FileOperation::createFile, errno), openPlace, errno);
+        raiseFileError(FileOperation::createFile, errno, openPlace);
     }
     // Only a regular file that holds something is emptied: a device such as /dev/null has
     // no length, and a file just made is empty already. Truncating that one too would cost
@@ -108,7 +108,7 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
     struct stat status {};
     if (::fstat(fd, &status) != 0 ||
         (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
-        raiseFatalError(errorCodeFor(FileOperation::createFile, errno), openPlace, errno);
+        raiseFileError(FileOperation::createFile, errno, openPlace);
     }
     return file;
 }
@@ -147,7 +147,7 @@ void closeOutputFile(OutputFile& file) {
         error = errno;
     }
     if (error != 0) {
-        raiseFatalError(errorCodeFor(FileOperation::writeFile, error), file.writePlace, error);
+        raiseFileError(FileOperation::writeFile, error, file.writePlace);
     }
 }
 

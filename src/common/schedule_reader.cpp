@@ -57,8 +57,7 @@ bool fillBlock(ScheduleReader& reader) {
             }
             continue;
         }
-        raiseFatalError(errorCodeFor(FileOperation::readSchedule, errno), FailPlace::scheduleRead,
-                        errno);
+        raiseFileError(FileOperation::readSchedule, errno, FailPlace::scheduleRead);
     }
 }
 
@@ -119,8 +118,7 @@ ScheduleReader openScheduleFile(const std::string& path) {
         }
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        raiseFatalError(errorCodeFor(FileOperation::openSchedule, errno), FailPlace::scheduleOpen,
-                        errno);
+        raiseFileError(FileOperation::openSchedule, errno, FailPlace::scheduleOpen);
     }
     ScheduleReader reader;
     reader.fd = fd;
@@ -131,8 +129,7 @@ ScheduleReader openScheduleFile(const std::string& path) {
         locked = ::flock(fd, LOCK_SH | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        raiseFatalError(errorCodeFor(FileOperation::openSchedule, errno), FailPlace::scheduleOpen,
-                        errno);
+        raiseFileError(FileOperation::openSchedule, errno, FailPlace::scheduleOpen);
     }
     // Linux opens a directory for reading without complaint and fails only at the first
     // read; a directory of the schedule's name is a refusal of access at opening.
