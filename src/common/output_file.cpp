@@ -1,6 +1,7 @@
 #include "common/output_file.hpp"
 
 #include "common/error_policy.hpp"
+#include "common/file_lock.hpp"
 #include "common/text.hpp"
 
 #include <cerrno>
@@ -95,19 +96,17 @@ OutputFile openOutputFile(const std::string& path, FailPlace openPlace, FailPlac
     OutputFile file;
     file.fd = fd;
     file.writePlace = writePlace;
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
         raiseFileError(FileOperation::createFile, errno, openPlace);
+    }
+    if (int refused = lockWithoutWaiting(fd, status.st_mode, LOCK_EX); refused != 0) {
+        raiseFileError(FileOperation::createFile, refused, openPlace);
     }
     // Only a regular file that holds something is emptied: a device such as /dev/null has
     // no length, and a file just made is empty already. Truncating that one too would cost
     // more than the call: ext4 writes out a file emptied by truncation when it is closed.
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 ||
-        (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
+    if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         raiseFileError(FileOperation::createFile, errno, openPlace);
     }
     return file;

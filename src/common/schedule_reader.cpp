@@ -3,6 +3,7 @@
 #include "common/byte_scan.hpp"
 #include "common/error_policy.hpp"
 #include "common/fatal_error.hpp"
+#include "common/file_lock.hpp"
 #include "common/stop_request.hpp"
 #include "common/text.hpp"
 
@@ -122,21 +123,17 @@ ScheduleReader openScheduleFile(const std::string& path) {
     }
     ScheduleReader reader;
     reader.fd = fd;
-    // Runs share the schedule; a program that rewrites it holds it alone (flock -x), and a
-    // run that meets it stops before it reads a line of a half-written schedule.
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_SH | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        raiseFileError(FileOperation::openSchedule, errno, FailPlace::scheduleOpen);
-    }
     // Linux opens a directory for reading without complaint and fails only at the first
     // read; a directory of the schedule's name is a refusal of access at opening.
     struct stat status {};
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         raiseFatalError(ErrorCode::pathAccessError, FailPlace::scheduleOpen,
                         S_ISDIR(status.st_mode) ? EISDIR : errno);
+    }
+    // Runs share the schedule; a program that rewrites it holds it alone (flock -x), and a
+    // run that meets it stops before it reads a line of a half-written schedule.
+    if (int refused = lockWithoutWaiting(fd, status.st_mode, LOCK_SH); refused != 0) {
+        raiseFileError(FileOperation::openSchedule, refused, FailPlace::scheduleOpen);
     }
     reader.block = std::make_unique_for_overwrite<char[]>(scheduleReadBlock);
     return reader;

@@ -261,6 +261,17 @@ TEST(RunSurroundings, ALockHeldByAnotherProgramIsError70AndLeavesTheFileAsItWas)
             EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s ALL #7 Titel\r\n");
         }
     }
+    // A device is nobody's file: its lock would be one for the whole system, so the run
+    // takes none, and a program that holds one does not stop a run that writes there.
+    {
+        ScratchDirectory scratch;
+        writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#eins\r\n");
+        ASSERT_EQ(::symlink("/dev/zero", scratch.file("nordfalk.imp").c_str()), 0);
+        RunOptions options = at1400Options();
+        options.arguments = std::string("-x -o /dev/zero '") + NORDFALK_BINARY + "'";
+        RunResult device = runProgram("/usr/bin/flock", scratch.path, options);
+        EXPECT_EQ(device.status, 0) << device.errors;
+    }
     // Another reader of the schedule is no obstacle: runs share it.
     ScratchDirectory scratch;
     writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#eins\r\n");
