@@ -739,6 +739,15 @@ TEST_F(CheckTool, TextShownInEveryCharacterSetOfALocale) {
         {"de_DE", "ISO-8859-15", "\xE4??\xDF??", "?"}, // not "oe" and "OE" of Latin-9
         {"el_GR", "ISO-8859-7", "ae\xBD?ss\xC3\xD3", "\xBD"},
     };
+    // The locales' sources come with Debian's locales package, which CI installs; a machine
+    // with the C library alone cannot build them.
+    for (const Case& c : cases) {
+        if (!exists("/usr/share/i18n/locales/" + c.locale) ||
+            !exists("/usr/share/i18n/charmaps/" + c.charset + ".gz")) {
+            GTEST_SKIP() << "no source for " << c.locale << "." << c.charset
+                         << " (Debian: locales)";
+        }
+    }
     for (const Case& c : cases) {
         const std::string name = c.locale + "." + c.charset;
         ASSERT_EQ(std::system(("localedef -i " + c.locale + " -f " + c.charset + " '" +
