@@ -94,11 +94,8 @@ int usageError(std::string_view message) {
 // Help and version are the answer the caller asked for: one that cannot be written is a
 // failure, not a silent success.
 int answer(std::string_view text) {
-    Console out;
-    writeConsoleBytes(out, text);
-    flushConsole(out);
-    if (out.broken) {
-        printError(std::string("cannot write to standard output: ") + std::strerror(out.failure));
+    if (int error = writeAnswer(text); error != 0) {
+        printError(std::string("cannot write to standard output: ") + std::strerror(error));
         return statusUsage;
     }
     return statusClean;

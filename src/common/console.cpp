@@ -59,6 +59,13 @@ void flushConsole(Console& console) {
     console.pending.length = 0;
 }
 
+int writeAnswer(std::string_view text) {
+    Console out;
+    writeConsoleBytes(out, text);
+    flushConsole(out);
+    return out.broken ? out.failure : 0;
+}
+
 void writeConsoleNow(Console& console, std::string_view bytes) {
     flushConsole(console);
     writeAll(console, bytes);

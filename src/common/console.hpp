@@ -40,6 +40,11 @@ void writeConsoleBytes(Console& console, std::string_view bytes);
 /// stop has been asked for, nothing more is handed on.
 void flushConsole(Console& console);
 
+/// Writes an answer the caller asked for (a help or version text) to standard output and
+/// returns the errno of a write that failed, 0 when all of it went out: unlike the console
+/// of a run, an answer that cannot be written is a failure.
+int writeAnswer(std::string_view text);
+
 /// Hands the queue and then `bytes` straight to the descriptor, queueing nothing: for the
 /// report of a failure, which must get out even when the store for texts has run out.
 void writeConsoleNow(Console& console, std::string_view bytes);

@@ -75,15 +75,11 @@ const char* systemReason(const FatalError& error) {
     return words != nullptr ? words : "an unknown error of the system";
 }
 
-bool isRefusal(int systemError) {
-    return systemError == EACCES || systemError == EPERM;
-}
-
 // "; nordfalk.imp belongs to root; this run is mailbox; as root: chown mailbox nordfalk.imp"
 // and the like, where another account owns what was refused or the owner may not write.
 int writeOwnership(const FatalError& error, const FileOwnership& ownership, const char* file,
                    char* words, std::size_t size) {
-    if (!isRefusal(error.systemError) || !ownership.known) {
+    if (!refusedAccess(error) || !ownership.known) {
         return 0;
     }
     const char* owner = ownership.owner.text;
@@ -124,6 +120,10 @@ const char* limitHint(int systemError) {
 }
 
 } // namespace
+
+bool refusedAccess(const FatalError& error) {
+    return error.systemError == EACCES || error.systemError == EPERM;
+}
 
 void failingFileName(const FatalError& error, char* name, std::size_t size) {
     unsigned long long line = static_cast<unsigned long long>(error.lineNumber);

@@ -16,6 +16,10 @@ struct FailureLine {
     std::size_t size;
 };
 
+/// Whether the system refused the failed step access (EACCES, EPERM): where saying who
+/// owns what can show the cause.
+bool refusedAccess(const FatalError& error);
+
 /// The name of the file the failed step worked on ("nordfalk.imp", "nf_12.s01"), into
 /// `name`; the empty text for a step that works on no file.
 void failingFileName(const FatalError& error, char* name, std::size_t size);

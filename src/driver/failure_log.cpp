@@ -96,7 +96,7 @@ void writeFailureLine(const FailureLog& log, const FatalError& error,
     }
     // Who owns what matters only where the system refused access.
     FileOwnership ownership;
-    if (error.systemError == EACCES || error.systemError == EPERM) {
+    if (refusedAccess(error)) {
         char file[32];
         failingFileName(error, file, sizeof file);
         ownership = lookUpOwnership(file, directory);

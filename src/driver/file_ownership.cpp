@@ -8,8 +8,6 @@
 
 namespace nordfalk {
 
-namespace {
-
 AccountName accountName(uid_t user) {
     AccountName name{};
     struct passwd entry {};
@@ -22,8 +20,6 @@ AccountName accountName(uid_t user) {
     }
     return name;
 }
-
-} // namespace
 
 FileOwnership lookUpOwnership(const char* fileName, const std::string& directory) {
     FileOwnership ownership;

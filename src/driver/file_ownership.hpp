@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace nordfalk {
 
@@ -8,6 +9,9 @@ namespace nordfalk {
 struct AccountName {
     char text[64];
 };
+
+/// The name of account `user`, or its number when the account list has no name for it.
+AccountName accountName(uid_t user);
 
 /// Who owns the file a refused step worked on, against the account of the run, as looked
 /// up after the failure: of the file, or of its directory when the file is not there.

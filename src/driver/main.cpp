@@ -36,10 +36,9 @@ constexpr std::string_view helpText =
     "\n"
     "Exit status: 0 after a good run, else the error code of the report (5, 14, 53, 61, 67,\n"
     "70, 75); 2 for an option; 77 when started as root in a directory another account owns\n"
-    "or can write in;\n"
-    "72 when /dev/null cannot be opened; a SIGTERM, SIGINT or SIGHUP stops the run between\n"
-    "two lines and ends it by that signal. A failed run also writes one line to standard\n"
-    "error. See nordfalk(1).\n";
+    "or can write in; 72 when /dev/null cannot be opened; a SIGTERM, SIGINT or SIGHUP stops\n"
+    "the run between two lines and ends it by that signal. A failed run also writes one line\n"
+    "to standard error. See nordfalk(1).\n";
 
 constexpr int statusAnswerNotWritten = 1;
 constexpr int statusUsage = 2;
@@ -52,12 +51,9 @@ void writeError(std::string_view line) {
 // Help and version are the answer the caller asked for: one that cannot be written is a
 // failure, not a silent success.
 int answer(std::string_view text) {
-    nordfalk::Console out;
-    nordfalk::writeConsoleBytes(out, text);
-    nordfalk::flushConsole(out);
-    if (out.broken) {
+    if (int error = nordfalk::writeAnswer(text); error != 0) {
         writeError("nordfalk: cannot write to standard output: " +
-                   std::string(std::strerror(out.failure)) + "\n");
+                   std::string(std::strerror(error)) + "\n");
         return statusAnswerNotWritten;
     }
     return 0;

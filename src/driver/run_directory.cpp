@@ -1,10 +1,11 @@
 #include "driver/run_directory.hpp"
 
+#include "driver/file_ownership.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,12 +81,9 @@ RunRefusal judgeCurrentDirectory() {
     RunRefusal verdict = judgeRunDirectory(user, directory);
     // The owner's name is looked up only for the message: a run as root in its own
     // directory does not pay for reading the account list.
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char names[1024];
-    if (verdict.size > 0 && ::getpwuid_r(status.st_uid, &entry, names, sizeof names, &found) == 0 &&
-        found != nullptr) {
-        directory.ownerName = entry.pw_name;
+    if (verdict.size > 0) {
+        const AccountName owner = accountName(status.st_uid);
+        directory.ownerName = owner.text;
         verdict = judgeRunDirectory(user, directory);
     }
     return verdict;
