@@ -2,6 +2,7 @@
 // any time, using the program's own reader, splitter, matcher and run.
 #include "check/day_view.hpp"
 #include "check/diagnostics.hpp"
+#include "check/exit_status.hpp"
 #include "check/explain.hpp"
 #include "check/lint.hpp"
 #include "check/local_time.hpp"
@@ -30,10 +31,6 @@
 namespace {
 
 using namespace nordfalk;
-
-constexpr int statusClean = 0;
-constexpr int statusFindings = 1;
-constexpr int statusUsage = 2;
 
 constexpr std::string_view helpText =
     "Usage: nordfalk-check [OPTIONS] [FILE]\n"
@@ -88,7 +85,7 @@ void printError(std::string_view message) {
 
 int usageError(std::string_view message) {
     printError(std::string(message) + "\nTry 'nordfalk-check --help' for more information.");
-    return statusUsage;
+    return checkStatusUsage;
 }
 
 // Help and version are the answer the caller asked for: one that cannot be written is a
@@ -96,9 +93,9 @@ int usageError(std::string_view message) {
 int answer(std::string_view text) {
     if (int error = writeAnswer(text); error != 0) {
         printError(std::string("cannot write to standard output: ") + std::strerror(error));
-        return statusUsage;
+        return checkStatusUsage;
     }
-    return statusClean;
+    return checkStatusClean;
 }
 
 std::string unreadableReason(const FatalError& error) {
@@ -154,13 +151,13 @@ int runCheck(const CheckOptions& options) {
                 options.dayDate ? *options.dayDate : clockReadingAt(nowAsARunSeesIt(), 0);
             showDay(options.file, date, shownCharsetNamed(localeCodeset()), colourWanted(), out);
             flushConsole(out);
-            return statusClean;
+            return checkStatusClean;
         }
         if (options.explain) {
             std::int64_t reference = options.at ? options.atInstant : nowAsARunSeesIt();
             explainSchedule(options.file, reference, shownCharsetNamed(localeCodeset()), out);
             flushConsole(out);
-            return statusClean;
+            return checkStatusClean;
         }
         if (options.at) {
             ClockReading reading = clockReadingAt(options.atInstant, 0);
@@ -176,22 +173,22 @@ int runCheck(const CheckOptions& options) {
         writeConsoleBytes(out, summaryLine(diagnostics) + "\n");
         flushConsole(out);
         bool failed = diagnostics.errors > 0 || (options.strict && diagnostics.warnings > 0);
-        return failed ? statusFindings : statusClean;
+        return failed ? checkStatusFindings : checkStatusClean;
     } catch (const FatalError& error) {
         flushConsole(out);
         printError(options.file + ": " + unreadableReason(error));
-        return statusUsage;
+        return checkStatusUsage;
     } catch (const ScratchUnusable& scratch) {
         flushConsole(out);
         printError(scratch.problem +
                    (scratch.roomInTmpdirHelps
                         ? "; set TMPDIR to a directory with room that you can write to"
                         : ""));
-        return statusUsage;
+        return checkStatusUsage;
     } catch (const std::bad_alloc&) {
         flushConsole(out);
         printError("out of memory");
-        return statusUsage;
+        return checkStatusUsage;
     }
 }
 
@@ -231,7 +228,7 @@ bool pinInstant(CheckOptions& options, std::string_view given) {
 int main(int argc, char** argv) {
     if (!fillClosedStandardDescriptors()) {
         printError("cannot open /dev/null for a closed standard descriptor");
-        return statusUsage;
+        return checkStatusUsage;
     }
     std::signal(SIGPIPE, SIG_IGN);
     // A file size limit shows as a failing write, reported like any other, not as a kill.
@@ -289,7 +286,7 @@ int main(int argc, char** argv) {
                                   "'DD.MM.YYYY HH:MM[:SS]' or 'now'");
             }
             if (!pinInstant(options, *atValue)) {
-                return statusUsage;
+                return checkStatusUsage;
             }
         }
     }

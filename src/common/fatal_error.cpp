@@ -14,25 +14,29 @@ void raiseFatalError(ErrorCode code, FailPlace place, int systemError) {
 }
 
 const char* errorMessage(ErrorCode code) {
-    // Code page 437: 0x84 is "ä", 0x81 is "ü".
-    switch (code) {
-    case ErrorCode::invalidCall:
-        return "Unzul\x84ssiger Funktionsaufruf";
-    case ErrorCode::outOfStringSpace:
-        return "Platz f\x81r Zeichenkette nicht ausreichend";
-    case ErrorCode::fileNotFound:
-        return "Datei nicht gefunden";
-    case ErrorCode::diskFull:
-        return "Diskette/Festplatte voll";
-    case ErrorCode::tooManyFiles:
-        return "Zu viele Dateien";
-    case ErrorCode::accessDenied:
-        return "Zugriff nicht gestattet";
-    case ErrorCode::pathAccessError:
-        return "Pfad-/Datei-Zugriffsfehler";
+    for (const ErrorRow& row : errorTable) {
+        if (row.code == code) {
+            return row.message;
+        }
     }
-    return "Pfad-/Datei-Zugriffsfehler";
+    // No code is raised without a row; a value from nowhere reads as the catch-all refusal.
+    return errorTable.back().message;
 }
+
+static_assert(errorTable.back().code == ErrorCode::pathAccessError,
+              "the catch-all refusal closes the error table");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < errorTable.size(); ++i) {
+            for (std::size_t j = i + 1; j < errorTable.size(); ++j) {
+                if (errorTable[i].code == errorTable[j].code) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }(),
+    "one row an error code");
 
 namespace {
 

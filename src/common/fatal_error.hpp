@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,24 @@ enum class ErrorCode : int {
     accessDenied = 70,     // another program's lock or sharing rules refuse the file
     pathAccessError = 75,  // any other refusal: read-only, a directory of that name, ...
 };
+
+/// An error and its message text, in code page 437 (0x84 is "ä", 0x81 is "ü").
+struct ErrorRow {
+    ErrorCode code;
+    const char* message;
+};
+
+/// Every error a run can meet. The report, the failure line, the checker and the test that
+/// holds the documents to the code take the codes and their texts from here.
+inline constexpr auto errorTable = std::to_array<ErrorRow>({
+    {ErrorCode::invalidCall, "Unzul\x84ssiger Funktionsaufruf"},
+    {ErrorCode::outOfStringSpace, "Platz f\x81r Zeichenkette nicht ausreichend"},
+    {ErrorCode::fileNotFound, "Datei nicht gefunden"},
+    {ErrorCode::diskFull, "Diskette/Festplatte voll"},
+    {ErrorCode::tooManyFiles, "Zu viele Dateien"},
+    {ErrorCode::accessDenied, "Zugriff nicht gestattet"},
+    {ErrorCode::pathAccessError, "Pfad-/Datei-Zugriffsfehler"},
+});
 
 /// The statement that failed. Printed as the last four hex digits of the report's address,
 /// so a sysop can tell from the console alone which step of the run gave up.
@@ -51,7 +70,7 @@ struct FatalError {
 /// failure line gives as the reason.
 [[noreturn]] void raiseFatalError(ErrorCode code, FailPlace place, int systemError);
 
-/// The message text of an error, in code page 437.
+/// The message text of an error, in code page 437: its row of the error table.
 const char* errorMessage(ErrorCode code);
 
 /// The address of the report: line number (capped at FFFF) and place, as "LLLL:PPPP".

@@ -7,6 +7,7 @@
 #include "common/program_identity.hpp"
 #include "common/write_buffer.hpp"
 #include "driver/clock_reading.hpp"
+#include "driver/exit_status.hpp"
 #include "driver/failure_log.hpp"
 #include "driver/run_directory.hpp"
 #include "driver/run_schedule.hpp"
@@ -40,10 +41,6 @@ constexpr std::string_view helpText =
     "the run between two lines and ends it by that signal. A failed run also writes one line\n"
     "to standard error. See nordfalk(1).\n";
 
-constexpr int statusAnswerNotWritten = 1;
-constexpr int statusUsage = 2;
-constexpr int statusNoNullDevice = 72;
-
 void writeError(std::string_view line) {
     (void)nordfalk::writeEverything(STDERR_FILENO, line, nordfalk::OnStop::finish);
 }
@@ -54,7 +51,7 @@ int answer(std::string_view text) {
     if (int error = nordfalk::writeAnswer(text); error != 0) {
         writeError("nordfalk: cannot write to standard output: " +
                    std::string(std::strerror(error)) + "\n");
-        return statusAnswerNotWritten;
+        return nordfalk::statusAnswerNotWritten;
     }
     return 0;
 }
@@ -88,7 +85,7 @@ int refuseOption(std::string_view option) {
     line += answersAlone ? "' must stand alone" : "'";
     line += "; a run takes no options, nothing was done. Try 'nordfalk --help'.\n";
     writeError(line);
-    return statusUsage;
+    return nordfalk::statusUsage;
 }
 
 } // namespace
@@ -96,7 +93,7 @@ int refuseOption(std::string_view option) {
 int main(int argc, char** argv) {
     if (!nordfalk::fillClosedStandardDescriptors()) {
         writeError("nordfalk: cannot open /dev/null for a closed standard descriptor\n");
-        return statusNoNullDevice;
+        return nordfalk::statusNoNullDevice;
     }
     if (argc == 2 && isHelp(argv[1])) {
         return answer(helpText);
