@@ -1,3 +1,5 @@
+// The calendar: the month and weekday tables, the day count since 1 January 1999 and the weekday of
+// any date.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The placeholder table and the expansion of a fired text into its console line.
 #pragma once
 
 #include "calendar/calendar.hpp"

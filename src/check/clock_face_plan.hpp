@@ -1,3 +1,4 @@
+// What the runs of each minute of the clock face do with a schedule, entry by entry.
 #pragma once
 
 #include "check/code_page.hpp"

@@ -1,3 +1,4 @@
+// Code page 437 shown in the locale's character set, for the checker's messages.
 #pragma once
 
 #include "common/charset.hpp"

@@ -1,3 +1,5 @@
+// The chart of a day's minutes: one row an hour, one cell a minute, marked with what a run there
+// does.
 #pragma once
 
 #include "check/local_time.hpp"

@@ -1,3 +1,4 @@
+// The checker's --day: a day of the schedule at a glance.
 #pragma once
 
 #include "check/code_page.hpp"

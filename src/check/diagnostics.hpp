@@ -1,3 +1,4 @@
+// The findings of a check: their lines, their tally and the summary.
 #pragma once
 
 #include "check/code_page.hpp"

@@ -1,3 +1,4 @@
+// The exit statuses of nordfalk-check.
 #pragma once
 
 #include <array>

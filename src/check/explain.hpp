@@ -1,3 +1,4 @@
+// The checker's --explain: each entry's slot in words and the next time it fires.
 #pragma once
 
 #include "check/code_page.hpp"

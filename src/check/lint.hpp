@@ -1,3 +1,4 @@
+// The checker's lint: every finding of a schedule as a run would meet it.
 #pragma once
 
 #include "check/diagnostics.hpp"

@@ -1,3 +1,5 @@
+// Local dates and times as the checker takes them, the instants they stand for, and the
+// real minutes of a day however the clock changes.
 #pragma once
 
 #include "driver/clock_reading.hpp"

@@ -1,3 +1,4 @@
+// The checker's --at: a run at any time in a private scratch directory, and what it wrote.
 #pragma once
 
 #include "common/console.hpp"

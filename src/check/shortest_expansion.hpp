@@ -1,3 +1,4 @@
+// The snapshot that expands every text to its shortest, for the limits a text always passes.
 #pragma once
 
 #include "common/clock_snapshot.hpp"

@@ -1,3 +1,5 @@
+// A time slot in words, and whether it ever matches, from the minutes of a day the run's own
+// matcher fires it in.
 #pragma once
 
 #include "common/clock_snapshot.hpp"

@@ -1,3 +1,4 @@
+// Whether a value of TZ names a time zone the C library can read.
 #pragma once
 
 #include <string>

@@ -1,5 +1,10 @@
 #include "common/byte_scan.hpp"
 
+// The schedule is read and split on every run, line after line; looking at one byte at a
+// time would make a run over a large schedule many times slower than the disk. These
+// searches look at sixteen bytes at a time where the processor can (SSE2, every x86-64);
+// elsewhere, or built with NORDFALK_VECTOR_SCANS off, they are the plain byte loops.
+
 #include <bit>
 
 // The plain loops alone where the processor has no SSE2, or where the build asks for them

@@ -1,14 +1,10 @@
+// Searches for bytes in a block of the schedule, sixteen bytes at a time where the processor can.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace nordfalk {
-
-// The schedule is read and split on every run, line after line; looking at one byte at a
-// time would make a run over a large schedule many times slower than the disk. These
-// searches look at sixteen bytes at a time where the processor can (SSE2, every x86-64);
-// elsewhere, or built with NORDFALK_VECTOR_SCANS off, they are the plain byte loops.
 
 /// Whether this build's scans look at sixteen bytes at a time.
 extern const bool byteScansLookAtSixteenBytes;

@@ -1,3 +1,4 @@
+// Code page 437 text in the locale's character set, without the store for texts.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The run's one date and time, fixed before the schedule is read.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The console of a run, written best effort.
 #pragma once
 
 #include "common/write_buffer.hpp"

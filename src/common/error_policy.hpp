@@ -1,3 +1,4 @@
+// Which error code a failed call of the system is, by the kind of operation on a file.
 #pragma once
 
 #include "common/fatal_error.hpp"

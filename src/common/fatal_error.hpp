@@ -1,3 +1,4 @@
+// The fatal run-time error: its codes and texts, the failing place, and the report.
 #pragma once
 
 #include <array>

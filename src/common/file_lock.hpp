@@ -1,3 +1,4 @@
+// The lock a run takes on each file it uses, without waiting.
 #pragma once
 
 #include <sys/types.h>

@@ -1,3 +1,4 @@
+// The clock's instant rounded to the nearest whole second.
 #pragma once
 
 #include <cstdint>

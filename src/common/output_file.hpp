@@ -1,3 +1,4 @@
+// A text file written in whole CR LF lines, every write and the close checked.
 #pragma once
 
 #include "common/fatal_error.hpp"

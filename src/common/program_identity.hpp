@@ -1,3 +1,4 @@
+// The version and the author's address, fixed when the program is built.
 #pragma once
 
 #include <string_view>

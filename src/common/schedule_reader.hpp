@@ -1,3 +1,4 @@
+// The schedule read line by line in large blocks, as a run sees its lines.
 #pragma once
 
 #include <cstdint>

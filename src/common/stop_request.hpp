@@ -1,3 +1,4 @@
+// The signals that stop a run between two lines, and the request they leave.
 #pragma once
 
 #include <array>

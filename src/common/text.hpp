@@ -1,3 +1,4 @@
+// The text limit and the text helpers every subsystem shares.
 #pragma once
 
 #include <cstdint>

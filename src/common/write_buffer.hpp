@@ -1,3 +1,4 @@
+// Bytes queued for a descriptor and written out whole.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The run's banner on the console.
 #pragma once
 
 #include "common/console.hpp"

@@ -1,3 +1,4 @@
+// The platform as a run reads it once: the local date and time of its instant and the free memory.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The exit statuses of nordfalk besides the error codes.
 #pragma once
 
 #include "driver/run_directory.hpp"

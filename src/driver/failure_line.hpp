@@ -1,3 +1,4 @@
+// The one line on standard error for a failed or stopped run.
 #pragma once
 
 #include "common/charset.hpp"

@@ -1,3 +1,4 @@
+// Where a failed or stopped run writes its line for the sysop, and in which character set.
 #pragma once
 
 #include "common/charset.hpp"

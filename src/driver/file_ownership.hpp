@@ -1,3 +1,4 @@
+// Who owns a refused file or its directory, and who the run is, for the failure line.
 #pragma once
 
 #include <string>

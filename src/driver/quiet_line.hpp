@@ -1,3 +1,4 @@
+// The early decision on quiet lines: a line its first bytes show neither fires nor stops the run.
 #pragma once
 
 #include "common/clock_snapshot.hpp"

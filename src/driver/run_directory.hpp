@@ -1,3 +1,4 @@
+// Whether a run may start in its directory as the account it is started as.
 #pragma once
 
 #include <cstddef>

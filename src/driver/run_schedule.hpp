@@ -1,3 +1,4 @@
+// One run over the schedule, from the opened files to the report.
 #pragma once
 
 #include "common/console.hpp"

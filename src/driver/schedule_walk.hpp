@@ -1,3 +1,4 @@
+// The walk over the schedule's lines, each cut into keyword and rest as a run does it.
 #pragma once
 
 #include "common/clock_snapshot.hpp"

@@ -1,3 +1,4 @@
+// A closed standard input, output or error given /dev/null before any file is opened.
 #pragma once
 
 namespace nordfalk {

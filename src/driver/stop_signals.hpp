@@ -1,3 +1,4 @@
+// The stop signals caught at the start of a run, and the end by such a signal.
 #pragma once
 
 namespace nordfalk {

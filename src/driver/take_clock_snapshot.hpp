@@ -1,3 +1,4 @@
+// The run's snapshot built from its one reading of the clock.
 #pragma once
 
 #include "common/clock_snapshot.hpp"

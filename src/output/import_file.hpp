@@ -1,3 +1,4 @@
+// The import file: created or emptied at the start of a run, one command line after another.
 #pragma once
 
 #include "common/output_file.hpp"

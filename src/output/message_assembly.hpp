@@ -1,3 +1,4 @@
+// The piece files and command block of a fired SEND entry.
 #pragma once
 
 #include "common/output_file.hpp"

@@ -1,3 +1,4 @@
+// The keyword table: each keyword of the schedule and what its entry writes.
 #pragma once
 
 #include <array>

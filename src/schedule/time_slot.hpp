@@ -1,3 +1,4 @@
+// The time-slot matcher: whether an entry fires in the snapshot's minute.
 #pragma once
 
 #include "common/clock_snapshot.hpp"

@@ -1,3 +1,4 @@
+// The word splitter: a line cut at its first "#" after runs of blanks and "@" are shrunk.
 #pragma once
 
 #include <string>
