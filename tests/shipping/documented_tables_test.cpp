@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <string>
@@ -160,7 +161,7 @@ DocTable markdownTable(const std::string& document, const std::string& heading,
     bool wanted = false;
     int headerLines = 0;
     for (const std::string& line : linesOf(document)) {
-        if (line.starts_with("```") || trimmed(line).starts_with("```")) {
+        if (trimmed(line).starts_with("```")) {
             inCode = !inCode;
             continue;
         }
@@ -558,8 +559,11 @@ std::vector<MatrixCell> matrix() {
     std::vector<MatrixCell> cells;
     for (const DocRow& row : rows.rows) {
         const std::string document = withoutQuotes(row.key);
+        cells.push_back({document, nullptr, ""}); // the document is in the matrix
         for (std::size_t i = 1; i < row.cells.size() && i <= columns.size(); ++i) {
             const std::string& where = row.cells[i];
+            EXPECT_FALSE(where.empty())
+                << document << ": an empty cell of the matrix; \"-\" for a table not stated";
             if (columns[i - 1] != nullptr && where != "-" && !where.empty()) {
                 cells.push_back({document, columns[i - 1], where});
             }
@@ -568,14 +572,25 @@ std::vector<MatrixCell> matrix() {
     return cells;
 }
 
-TEST(DocumentedTables, EveryTableIsStatedSomewhereAndEveryDocumentOfTheMatrixIsRead) {
+// The README and every manual page are rows of the matrix, "-" where they state no table,
+// so that a new page is looked at for the tables it states.
+std::vector<std::string> documentsForTheSysop() {
+    std::vector<std::string> documents = {"README.md"};
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(NORDFALK_SOURCE_DIR) + "/doc")) {
+        documents.push_back("doc/" + entry.path().filename().string());
+    }
+    return documents;
+}
+
+TEST(DocumentedTables, EveryTableIsStatedSomewhereAndEveryDocumentIsInTheMatrix) {
     std::vector<MatrixCell> cells = matrix();
     for (const CodeTable& table : codeTables) {
         EXPECT_TRUE(std::any_of(cells.begin(), cells.end(),
                                 [&](const MatrixCell& cell) { return cell.table == &table; }))
             << "no document states the table " << table.name;
     }
-    for (const char* document : {"README.md", "doc/nordfalk.1", "doc/nordfalk-check.1"}) {
+    for (const std::string& document : documentsForTheSysop()) {
         EXPECT_TRUE(std::any_of(cells.begin(), cells.end(),
                                 [&](const MatrixCell& cell) { return cell.document == document; }))
             << document << " is missing in the matrix";
@@ -584,6 +599,9 @@ TEST(DocumentedTables, EveryTableIsStatedSomewhereAndEveryDocumentOfTheMatrixIsR
 
 TEST(DocumentedTables, EachDocumentStatesEveryRowOfTheCodeAndNoOther) {
     for (const MatrixCell& cell : matrix()) {
+        if (cell.table == nullptr) {
+            continue;
+        }
         SCOPED_TRACE(cell.document + ", " + cell.where + ": " + std::string(cell.table->name));
         DocTable table = documentTable(cell.document, cell.where);
         ASSERT_TRUE(table.found) << "no table under that heading";
