@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/fail_places.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -16,24 +18,6 @@ enum class ErrorCode : int {
     pathAccessError = 75,  // any other refusal: read-only, a directory of that name, ...
 };
 
-/// The statement that failed. Printed as the last four hex digits of the report's address,
-/// so a sysop can tell from the console alone which step of the run gave up.
-enum class FailPlace : std::uint16_t {
-    unknown = 0x0000,
-    scheduleOpen = 0x0101,
-    scheduleRead = 0x0102,
-    scheduleLineTooLong = 0x0103,
-    timeSlotTooShort = 0x0201,
-    expansionTooLong = 0x0301,
-    importOpen = 0x0401,
-    importWrite = 0x0402,
-    importLineTooLong = 0x0403,
-    sendLineOpen = 0x0501,
-    sendLineWrite = 0x0502,
-    signatureOpen = 0x0503,
-    signatureWrite = 0x0504,
-    memory = 0x0E01,
-};
 
 /// A fatal run-time error in flight. Raised where the failure happens and reported once,
 /// by whoever started the run; `lineNumber` is filled in by the run loop on the way out.
