@@ -120,6 +120,70 @@ TEST(FailureReasons, AFileOrDirectoryOfAnotherAccount) {
     }
 }
 
+// The advice looks at the name itself: a link is named with its target and nothing is
+// advised that would act on what it points to (a chown there would hand /etc/passwd to the
+// account); each missing permission of the owner gets its own mend.
+TEST(FailureReasons, AdviceIsSafeToFollowAsTyped) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make files of another account, as CI has";
+    }
+    const Account nobody = nobodyAccount();
+    const std::string denied = std::strerror(EACCES);
+    auto ownDirectory = [&](ScratchDirectory& scratch, mode_t mode) {
+        EXPECT_EQ(::chown(scratch.path.c_str(), nobody.uid, nobody.gid), 0);
+        EXPECT_EQ(::chmod(scratch.path.c_str(), mode), 0);
+    };
+    auto ownFile = [&](const std::string& path, mode_t mode) {
+        EXPECT_EQ(::lchown(path.c_str(), nobody.uid, nobody.gid), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    };
+    {
+        ScratchDirectory scratch;
+        writeBytes(scratch.file("nordfalk.cfg"), schedule);
+        ownFile(scratch.file("nordfalk.cfg"), 0644);
+        const std::string passwd = readBytes("/etc/passwd");
+        ASSERT_EQ(::symlink("/etc/passwd", scratch.file("nordfalk.imp").c_str()), 0);
+        ASSERT_EQ(::lchown(scratch.file("nordfalk.imp").c_str(), nobody.uid, nobody.gid), 0);
+        ownDirectory(scratch, 0755);
+        RunResult result = runAs(nobody, scratch.path);
+        EXPECT_EQ(result.status, 75);
+        EXPECT_EQ(result.errors,
+                  lineStart("Pfad-/Datei-Zugriffsfehler", 75, "creating nordfalk.imp") + denied +
+                      "; nordfalk.imp is a symbolic link to /etc/passwd, owned by " + nobody.name +
+                      "; nothing is advised that would act on what it points to: if the link "
+                      "does not belong there, remove the link itself: rm nordfalk.imp" +
+                      lostAt1400(0) + "\n");
+        EXPECT_EQ(readBytes("/etc/passwd"), passwd);
+    }
+    {
+        ScratchDirectory scratch;
+        writeBytes(scratch.file("nordfalk.cfg"), schedule);
+        ownFile(scratch.file("nordfalk.cfg"), 0000);
+        ownDirectory(scratch, 0755);
+        RunResult result = runAs(nobody, scratch.path);
+        EXPECT_EQ(result.status, 75);
+        EXPECT_EQ(result.errors,
+                  lineStart("Pfad-/Datei-Zugriffsfehler", 75, "opening nordfalk.cfg") + denied +
+                      "; nordfalk.cfg is not readable for its owner " + nobody.name +
+                      ": chmod u+r nordfalk.cfg" + lostAt1400(0) + "\n");
+        EXPECT_FALSE(exists(scratch.file("nordfalk.imp")));
+    }
+    {
+        // The account's own directory, which it may not write in.
+        ScratchDirectory scratch;
+        writeBytes(scratch.file("nordfalk.cfg"), schedule);
+        ownFile(scratch.file("nordfalk.cfg"), 0644);
+        ownDirectory(scratch, 0555);
+        RunResult result = runAs(nobody, scratch.path);
+        EXPECT_EQ(result.status, 75);
+        EXPECT_EQ(result.errors,
+                  lineStart("Pfad-/Datei-Zugriffsfehler", 75, "creating nordfalk.imp") + denied +
+                      "; the directory " + scratch.path + " is read-only for its owner " +
+                      nobody.name + ": chmod u+w " + scratch.path + lostAt1400(0) + "\n");
+        EXPECT_EQ(::chmod(scratch.path.c_str(), 0755), 0);
+    }
+}
+
 // A mount made for one test, unmounted afterwards; `made` is false where the system does
 // not let this test mount (no root, a container without the right).
 struct ScratchMount {
