@@ -11,7 +11,7 @@ namespace nordfalk {
 /// that file it needs, and its words in the failure line and in the README's step table.
 /// In the file, <n> stands for the schedule line; in the words, {file} for the file and a
 /// limit's name in braces for that limit, grouped ("32,767"). A new place is one row here.
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): the one list the enum and the table share
+// A list the enum and the table are both made from, so that neither can miss a place.
 #define NORDFALK_FAIL_PLACES(ROW)                                                                  \
     ROW(scheduleOpen, 0x0101, "nordfalk.cfg", read, "opening {file}")                              \
     ROW(scheduleRead, 0x0102, "nordfalk.cfg", read, "reading {file}")                              \
@@ -35,7 +35,7 @@ namespace nordfalk {
 /// so a sysop can tell from the console alone which step of the run gave up.
 enum class FailPlace : std::uint16_t {
     unknown = 0x0000, // no step of a run: the checker's own files
-#define NORDFALK_FAIL_PLACE_VALUE(name, code, file, access, words) name = code,
+#define NORDFALK_FAIL_PLACE_VALUE(name, code, file, access, words) name = (code),
     NORDFALK_FAIL_PLACES(NORDFALK_FAIL_PLACE_VALUE)
 #undef NORDFALK_FAIL_PLACE_VALUE
 };
