@@ -18,7 +18,6 @@ enum class ErrorCode : int {
     pathAccessError = 75,  // any other refusal: read-only, a directory of that name, ...
 };
 
-
 /// A fatal run-time error in flight. Raised where the failure happens and reported once,
 /// by whoever started the run; `lineNumber` is filled in by the run loop on the way out.
 struct FatalError {
