@@ -148,14 +148,13 @@ void writeFailureLine(const FailureLog& log, const FatalError& error, const std:
     if (log.fd < 0) {
         return;
     }
-    // What stands at the name matters only where the system refused access.
+    // What stands at the name matters only where the system refused access to a file.
     FileOwnership ownership;
-    if (refusedAccess(error)) {
+    const FailPlaceRow* row = failPlaceRow(error.place);
+    if (refusedAccess(error) && row != nullptr && row->access != FileAccess::none) {
         char file[32];
         failingFileName(error, file, sizeof file);
-        const FailPlaceRow* row = failPlaceRow(error.place);
-        ownership =
-            lookUpOwnership(file, directory, row != nullptr ? row->access : FileAccess::none);
+        ownership = lookUpOwnership(file, directory, row->access);
     }
     FailureLine line =
         failureLine(error, localeCharset(), log.journal, ownership, runMinuteOf(reading));
