@@ -1,6 +1,8 @@
 // The fatal run-time error: its codes and texts, the failing place, and the report.
 #pragma once
 
+#include "common/fail_places.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,25 +37,6 @@ inline constexpr auto errorTable = std::to_array<ErrorRow>({
     {ErrorCode::accessDenied, "Zugriff nicht gestattet"},
     {ErrorCode::pathAccessError, "Pfad-/Datei-Zugriffsfehler"},
 });
-
-/// The statement that failed. Printed as the last four hex digits of the report's address,
-/// so a sysop can tell from the console alone which step of the run gave up.
-enum class FailPlace : std::uint16_t {
-    unknown = 0x0000,
-    scheduleOpen = 0x0101,
-    scheduleRead = 0x0102,
-    scheduleLineTooLong = 0x0103,
-    timeSlotTooShort = 0x0201,
-    expansionTooLong = 0x0301,
-    importOpen = 0x0401,
-    importWrite = 0x0402,
-    importLineTooLong = 0x0403,
-    sendLineOpen = 0x0501,
-    sendLineWrite = 0x0502,
-    signatureOpen = 0x0503,
-    signatureWrite = 0x0504,
-    memory = 0x0E01,
-};
 
 /// A fatal run-time error in flight. Raised where the failure happens and reported once,
 /// by whoever started the run; `lineNumber` is filled in by the run loop on the way out.

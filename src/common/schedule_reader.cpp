@@ -186,6 +186,7 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line, DroppedNuls* nu
         line.assign(whole);
         return true;
     }
+    std::size_t lineBytes = 0; // the line's bytes so far, its dropped NUL bytes too
     for (;;) {
         if (!fillBlock(reader)) {
             reader.end = ScheduleEnd::endOfFile; // the last line needs no line end
@@ -197,6 +198,10 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line, DroppedNuls* nu
         if (length > textLimit - line.size()) {
             raiseFatalError(ErrorCode::invalidCall, FailPlace::scheduleLineTooLong);
         }
+        lineBytes += length + (stop < reader.filled && data[stop] == nul ? 1 : 0);
+        if (lineBytes > scheduleLineByteLimit) {
+            raiseFatalError(ErrorCode::invalidCall, FailPlace::scheduleLineTooLong);
+        }
         line.append(data + reader.position, length);
         consume(reader, length);
         if (stop == reader.filled) {
@@ -206,6 +211,11 @@ bool readScheduleLine(ScheduleReader& reader, std::string& line, DroppedNuls* nu
         consume(reader, 1);
         switch (c) {
         case nul:
+            // A line of nothing but NUL bytes costs no text and no time slot: only the
+            // stop request ends it before its limit.
+            if (stopRequest() != 0) {
+                throw RunStopped{stopRequest()};
+            }
             if (nuls != nullptr && nuls->count++ == 0) {
                 nuls->firstColumn = line.size() + 1;
             }

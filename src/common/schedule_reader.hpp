@@ -40,6 +40,11 @@ struct ScheduleReader {
 /// The size of the blocks the schedule is read in.
 inline constexpr std::size_t scheduleReadBlock = std::size_t{128} * 1024;
 
+/// No schedule line may pass this many bytes, its NUL bytes counted, though they are dropped
+/// from its text: no real schedule comes near it, and a file that never ends a line
+/// (/dev/zero, a large file of NUL bytes) ends the run at it as a line too long.
+inline constexpr std::size_t scheduleLineByteLimit = std::size_t{1024} * 1024;
+
 /// The NUL bytes dropped from a line, for the checker, which says where they were.
 struct DroppedNuls {
     std::size_t count = 0;
@@ -55,7 +60,9 @@ bool atScheduleEnd(ScheduleReader& reader);
 
 /// Reads the next line into `line`; false, with `line` empty, when no line is left. The
 /// NUL bytes dropped from it are counted into `nuls`, when given.
-/// A line longer than a text is error 5; a failing read is 75 (70 for a lock).
+/// A line longer than a text, or of more than scheduleLineByteLimit bytes, is error 5; a
+/// failing read is 75 (70 for a lock). A stop asked for while the line is read ends the
+/// read (RunStopped).
 bool readScheduleLine(ScheduleReader& reader, std::string& line, DroppedNuls* nuls = nullptr);
 
 /// Takes the next line as a view into the block, without copying it, when that can be done

@@ -20,6 +20,7 @@ ClockReading clockReadingAt(std::int64_t seconds, long nanoseconds) {
     reading.hour = local.tm_hour;
     reading.minute = local.tm_min;
     reading.second = local.tm_sec;
+    reading.utcOffset = local.tm_gmtoff;
     return reading;
 }
 

@@ -16,6 +16,7 @@ struct ClockReading {
     int minute = 0; // 0 to 59
     int second = 0; // 0 to 60 (a leap second)
     std::uint64_t freeBytes = 0;
+    std::int64_t utcOffset = 0; // the offset of that local time from UTC, in seconds
 };
 
 /// The local date and time (honouring TZ) of an instant, `seconds` since the epoch plus

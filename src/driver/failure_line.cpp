@@ -1,12 +1,14 @@
 #include "driver/failure_line.hpp"
 
 #include "calendar/placeholders.hpp"
+#include "common/schedule_reader.hpp"
 #include "common/stop_request.hpp"
 #include "common/text.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace nordfalk {
 
@@ -24,43 +26,30 @@ std::size_t appendWritten(const char* text, int written, std::size_t capacity, c
     return appendWithin(std::string_view(text, length), out, used, size);
 }
 
-// What the run was doing, in the words of the step table of the manual.
-int writeStep(const FatalError& error, char* words, std::size_t size) {
-    unsigned long long line = static_cast<unsigned long long>(error.lineNumber);
-    switch (error.place) {
-    case FailPlace::scheduleOpen:
-        return std::snprintf(words, size, "opening nordfalk.cfg");
-    case FailPlace::scheduleRead:
-        return std::snprintf(words, size, "reading nordfalk.cfg");
-    case FailPlace::scheduleLineTooLong:
-        return std::snprintf(words, size, "a schedule line longer than %s characters",
-                             groupedDigits(textLimit).text);
-    case FailPlace::timeSlotTooShort:
-        return std::snprintf(words, size, "a keyword line too short to hold a time slot");
-    case FailPlace::expansionTooLong:
-        return std::snprintf(words, size, "the expanded text past %s characters",
-                             groupedDigits(expandedTextLimit).text);
-    case FailPlace::importOpen:
-        return std::snprintf(words, size, "creating nordfalk.imp");
-    case FailPlace::importWrite:
-        return std::snprintf(words, size, "writing or closing nordfalk.imp");
-    case FailPlace::importLineTooLong:
-        return std::snprintf(words, size, "an import line past %s characters",
-                             groupedDigits(textLimit).text);
-    case FailPlace::sendLineOpen:
-        return std::snprintf(words, size, "creating nf_%llu.s01", line);
-    case FailPlace::sendLineWrite:
-        return std::snprintf(words, size, "writing or closing nf_%llu.s01", line);
-    case FailPlace::signatureOpen:
-        return std::snprintf(words, size, "creating nf_%llu.s03", line);
-    case FailPlace::signatureWrite:
-        return std::snprintf(words, size, "writing or closing nf_%llu.s03", line);
-    case FailPlace::memory:
-        return std::snprintf(words, size, "out of memory");
-    case FailPlace::unknown:
-        break;
+// The limits a step's words may name, by the name they have there.
+struct NamedLimit {
+    std::string_view name;
+    std::uint64_t value;
+};
+constexpr NamedLimit namedLimits[] = {
+    {"{textLimit}", textLimit},
+    {"{expandedTextLimit}", expandedTextLimit},
+    {"{lineByteLimit}", scheduleLineByteLimit},
+};
+
+// The file of a row for schedule line `line`: <n> becomes the line's number, or stays.
+std::size_t appendFile(std::string_view pattern, std::uint64_t line, bool keepPattern, char* out,
+                       std::size_t used, std::size_t size) {
+    constexpr std::string_view lineMark = "<n>";
+    std::size_t mark = pattern.find(lineMark);
+    if (mark == std::string_view::npos || keepPattern) {
+        return appendWithin(pattern, out, used, size);
     }
-    return std::snprintf(words, size, "an unnamed step");
+    used = appendWithin(pattern.substr(0, mark), out, used, size);
+    char digits[24];
+    int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(line));
+    used = appendWritten(digits, n, sizeof digits, out, used, size);
+    return appendWithin(pattern.substr(mark + lineMark.size()), out, used, size);
 }
 
 // The system's words for the refusal. A lock of another program shows as EWOULDBLOCK,
@@ -75,8 +64,38 @@ const char* systemReason(const FatalError& error) {
     return words != nullptr ? words : "an unknown error of the system";
 }
 
-// "; nordfalk.imp belongs to root; this run is mailbox; as root: chown mailbox nordfalk.imp"
-// and the like, where another account owns what was refused or the owner may not write.
+// "u+r", "u+wx": the owner's bits that are missing.
+void permissionWords(mode_t lacks, char* words) {
+    std::size_t n = 0;
+    words[n++] = 'u';
+    words[n++] = '+';
+    if ((lacks & S_IRUSR) != 0) {
+        words[n++] = 'r';
+    }
+    if ((lacks & S_IWUSR) != 0) {
+        words[n++] = 'w';
+    }
+    if ((lacks & S_IXUSR) != 0) {
+        words[n++] = 'x';
+    }
+    words[n] = '\0';
+}
+
+// What the owner cannot do that the step needs, in words.
+const char* lackWords(mode_t lacks, bool ofDirectory) {
+    if (!ofDirectory) {
+        return (lacks & S_IRUSR) != 0 ? "not readable" : "read-only";
+    }
+    if ((lacks & S_IWUSR) != 0 && (lacks & S_IXUSR) != 0) {
+        return "neither writable nor searchable";
+    }
+    return (lacks & S_IWUSR) != 0 ? "read-only" : "not searchable";
+}
+
+// What stands at the refused name and how to mend it, where the system refused access:
+// "; nordfalk.imp belongs to root; this run is mailbox; as root: chown mailbox
+// nordfalk.imp" and the like. A link is named as one with its target, and nothing is
+// offered that would act on what it points to: removing the link itself is the one mend.
 int writeOwnership(const FatalError& error, const FileOwnership& ownership, const char* file,
                    char* words, std::size_t size) {
     if (!refusedAccess(error) || !ownership.known) {
@@ -84,6 +103,13 @@ int writeOwnership(const FatalError& error, const FileOwnership& ownership, cons
     }
     const char* owner = ownership.owner.text;
     const char* run = ownership.run.text;
+    if (ownership.isLink) {
+        return std::snprintf(words, size,
+                             "; %s is a symbolic link to %s, owned by %s; nothing is advised that "
+                             "would act on what it points to: if the link does not belong there, "
+                             "remove the link itself: rm %s",
+                             file, ownership.linkTarget, owner, file);
+    }
     if (!ownership.sameAccount && ownership.ofDirectory) {
         return std::snprintf(words, size,
                              "; the directory %s belongs to %s; this run is %s; run it as that "
@@ -95,13 +121,16 @@ int writeOwnership(const FatalError& error, const FileOwnership& ownership, cons
                              "; %s belongs to %s; this run is %s; as root: chown %s %s", file,
                              owner, run, run, file);
     }
-    if (!ownership.ownerCanWrite) {
+    if (ownership.ownerLacks != 0) {
+        char mend[8];
+        permissionWords(ownership.ownerLacks, mend);
+        const char* lacks = lackWords(ownership.ownerLacks, ownership.ofDirectory);
         return ownership.ofDirectory
                    ? std::snprintf(words, size,
-                                   "; the directory %s is read-only for its owner %s: chmod u+w %s",
-                                   ownership.directory, owner, ownership.directory)
-                   : std::snprintf(words, size, "; %s is read-only for its owner %s: chmod u+w %s",
-                                   file, owner, file);
+                                   "; the directory %s is %s for its owner %s: chmod %s %s",
+                                   ownership.directory, lacks, owner, mend, ownership.directory)
+                   : std::snprintf(words, size, "; %s is %s for its owner %s: chmod %s %s", file,
+                                   lacks, owner, mend, file);
     }
     return 0;
 }
@@ -119,6 +148,26 @@ const char* limitHint(int systemError) {
     }
 }
 
+// What a run that ended before schedule line `firstLost` lost of its minute, for good: the
+// next run works with the next minute. Nothing when the minute is not known.
+std::size_t appendLost(const RunMinute& minute, std::uint64_t firstLost, char* out,
+                       std::size_t used, std::size_t size) {
+    if (minute.text[0] == '\0') {
+        return used;
+    }
+    char words[256];
+    int n =
+        firstLost <= 1
+            ? std::snprintf(words, sizeof words, "; lost for good: every entry of %s", minute.text)
+            : std::snprintf(words, sizeof words,
+                            "; lost for good: the entries of %s from schedule line %llu on",
+                            minute.text, static_cast<unsigned long long>(firstLost));
+    used = appendWritten(words, n, sizeof words, out, used, size);
+    n = std::snprintf(words, sizeof words,
+                      "; what they would have written: nordfalk-check --at '%s'", minute.text);
+    return appendWritten(words, n, sizeof words, out, used, size);
+}
+
 } // namespace
 
 bool refusedAccess(const FatalError& error) {
@@ -126,39 +175,55 @@ bool refusedAccess(const FatalError& error) {
 }
 
 void failingFileName(const FatalError& error, char* name, std::size_t size) {
-    unsigned long long line = static_cast<unsigned long long>(error.lineNumber);
-    switch (error.place) {
-    case FailPlace::scheduleOpen:
-    case FailPlace::scheduleRead:
-        std::snprintf(name, size, "nordfalk.cfg");
-        return;
-    case FailPlace::importOpen:
-    case FailPlace::importWrite:
-        std::snprintf(name, size, "nordfalk.imp");
-        return;
-    case FailPlace::sendLineOpen:
-    case FailPlace::sendLineWrite:
-        std::snprintf(name, size, "nf_%llu.s01", line);
-        return;
-    case FailPlace::signatureOpen:
-    case FailPlace::signatureWrite:
-        std::snprintf(name, size, "nf_%llu.s03", line);
-        return;
-    default:
-        if (size > 0) {
-            name[0] = '\0';
-        }
-        return;
+    const FailPlaceRow* row = failPlaceRow(error.place);
+    std::size_t used =
+        row == nullptr ? 0 : appendFile(row->file, error.lineNumber, false, name, 0, size);
+    if (size > 0) {
+        name[used < size ? used : size - 1] = '\0';
     }
 }
 
+std::size_t writeStepWords(FailPlace place, std::uint64_t line, bool quoted, char* words,
+                           std::size_t size) {
+    const FailPlaceRow* row = failPlaceRow(place);
+    if (row == nullptr || size == 0) {
+        return 0;
+    }
+    constexpr std::string_view fileMark = "{file}";
+    std::string_view rest = row->words;
+    std::size_t used = 0;
+    while (!rest.empty()) {
+        std::size_t brace = rest.find('{');
+        used = appendWithin(rest.substr(0, brace), words, used, size);
+        if (brace == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(brace);
+        std::size_t close = rest.find('}');
+        std::string_view name = rest.substr(0, close + 1);
+        if (name == fileMark) {
+            used = appendWithin(quoted ? "`" : "", words, used, size);
+            used = appendFile(row->file, line, quoted, words, used, size);
+            used = appendWithin(quoted ? "`" : "", words, used, size);
+        }
+        for (const NamedLimit& limit : namedLimits) {
+            if (name == limit.name) {
+                used = appendWithin(groupedDigits(limit.value).text, words, used, size);
+            }
+        }
+        rest.remove_prefix(name.size());
+    }
+    words[used < size ? used : size - 1] = '\0';
+    return used;
+}
+
 FailureLine failureLine(const FatalError& error, Charset charset, bool journal,
-                        const FileOwnership& ownership) {
+                        const FileOwnership& ownership, const RunMinute& minute) {
     FailureLine line{};
     const std::size_t size = sizeof line.bytes;
     std::size_t used = appendWithin(journal ? "<3>nordfalk: " : "nordfalk: ", line.bytes, 0, size);
     used = appendInCharset(errorMessage(error.code), charset, line.bytes, used, size);
-    char tail[4608];
+    char tail[8448];
     // Line 0 is the time before the first line was read: opening the schedule or creating
     // the import file.
     int n = error.lineNumber == 0
@@ -168,8 +233,10 @@ FailureLine failureLine(const FatalError& error, Charset charset, bool journal,
                                 " (error %d) at schedule line %llu: ", static_cast<int>(error.code),
                                 static_cast<unsigned long long>(error.lineNumber));
     used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
-    n = writeStep(error, tail, sizeof tail);
-    used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
+    if (writeStepWords(error.place, error.lineNumber, false, tail, sizeof tail) == 0) {
+        std::snprintf(tail, sizeof tail, "an unnamed step");
+    }
+    used = appendWithin(tail, line.bytes, used, size);
     if (error.systemError != 0) {
         used = appendWithin(": ", line.bytes, used, size);
         used = appendWithin(systemReason(error), line.bytes, used, size);
@@ -179,12 +246,15 @@ FailureLine failureLine(const FatalError& error, Charset charset, bool journal,
         used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
         used = appendWithin(limitHint(error.systemError), line.bytes, used, size);
     }
+    // The failing line is not handled either: the next run works with the next minute.
+    used = appendLost(minute, error.lineNumber, line.bytes, used, size);
     used = appendWithin("\n", line.bytes, used, size);
     line.size = used;
     return line;
 }
 
-FailureLine stopLine(int signal, std::uint64_t linesHandled, bool journal) {
+FailureLine stopLine(int signal, std::uint64_t linesHandled, bool journal,
+                     const RunMinute& minute) {
     FailureLine line{};
     const std::size_t size = sizeof line.bytes;
     std::size_t used = appendWithin(journal ? "<4>nordfalk: stopped by " : "nordfalk: stopped by ",
@@ -193,11 +263,13 @@ FailureLine stopLine(int signal, std::uint64_t linesHandled, bool journal) {
     char tail[160];
     int n = linesHandled == 0
                 ? std::snprintf(tail, sizeof tail,
-                                " before the first schedule line; no entry was handled\n")
+                                " before the first schedule line; no entry was handled")
                 : std::snprintf(tail, sizeof tail,
-                                " after schedule line %llu; the lines after it were not handled\n",
+                                " after schedule line %llu; the lines after it were not handled",
                                 static_cast<unsigned long long>(linesHandled));
     used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
+    used = appendLost(minute, linesHandled + 1, line.bytes, used, size);
+    used = appendWithin("\n", line.bytes, used, size);
     line.size = used;
     return line;
 }

@@ -7,7 +7,9 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +43,44 @@ bool namesFile(std::string_view journalStream, const FileIdentity& file) {
 // must get out.
 void writeLogLine(int fd, const FailureLine& line) {
     (void)writeEverything(fd, std::string_view(line.bytes, line.size), OnStop::finish);
+}
+
+// The local time at `instant`, to the minute, as seconds of a clock read as if it were UTC.
+std::int64_t localMinuteAt(std::int64_t instant, std::int64_t& offset) {
+    std::time_t t = static_cast<std::time_t>(instant);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    offset = local.tm_gmtoff;
+    return (instant + offset) / 60;
+}
+
+// Whether the local clock shows the minute of `reading` at another offset from UTC as
+// well: the hour shown twice when summer time ends. Every offset the zone takes within a
+// day of it is tried; no zone changes its offset by more than that.
+bool minuteComesTwice(const ClockReading& reading) {
+    std::tm fields{};
+    fields.tm_year = reading.year - 1900;
+    fields.tm_mon = reading.month - 1;
+    fields.tm_mday = reading.day;
+    fields.tm_hour = reading.hour;
+    fields.tm_min = reading.minute;
+    const std::int64_t asUtc = ::timegm(&fields);
+    const std::int64_t wallMinute = asUtc / 60;
+    const std::int64_t instant = asUtc - reading.utcOffset;
+    constexpr std::int64_t reach = std::int64_t{26} * 3600;
+    constexpr std::int64_t step = 900;
+    for (std::int64_t t = instant - reach; t <= instant + reach; t += step) {
+        std::int64_t offset = 0;
+        (void)localMinuteAt(t, offset);
+        if (offset == reading.utcOffset) {
+            continue;
+        }
+        std::int64_t shown = 0;
+        if (localMinuteAt(asUtc - offset, shown) == wallMinute && shown == offset) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -89,27 +129,44 @@ FailureLog standardErrorLog() {
                             journalStream != nullptr ? journalStream : "");
 }
 
-void writeFailureLine(const FailureLog& log, const FatalError& error,
-                      const std::string& directory) {
+RunMinute runMinuteOf(const ClockReading& reading) {
+    RunMinute minute{};
+    int n = std::snprintf(minute.text, sizeof minute.text, "%04d-%02d-%02d %02d:%02d", reading.year,
+                          reading.month, reading.day, reading.hour, reading.minute);
+    if (n > 0 && minuteComesTwice(reading)) {
+        const std::int64_t offset = reading.utcOffset < 0 ? -reading.utcOffset : reading.utcOffset;
+        std::snprintf(minute.text + n, sizeof minute.text - static_cast<std::size_t>(n),
+                      " %c%02lld%02lld", reading.utcOffset < 0 ? '-' : '+',
+                      static_cast<long long>(offset / 3600),
+                      static_cast<long long>(offset % 3600 / 60));
+    }
+    return minute;
+}
+
+void writeFailureLine(const FailureLog& log, const FatalError& error, const std::string& directory,
+                      const ClockReading& reading) {
     if (log.fd < 0) {
         return;
     }
-    // Who owns what matters only where the system refused access.
+    // What stands at the name matters only where the system refused access to a file.
     FileOwnership ownership;
-    if (refusedAccess(error)) {
+    const FailPlaceRow* row = failPlaceRow(error.place);
+    if (refusedAccess(error) && row != nullptr && row->access != FileAccess::none) {
         char file[32];
         failingFileName(error, file, sizeof file);
-        ownership = lookUpOwnership(file, directory);
+        ownership = lookUpOwnership(file, directory, row->access);
     }
-    FailureLine line = failureLine(error, localeCharset(), log.journal, ownership);
+    FailureLine line =
+        failureLine(error, localeCharset(), log.journal, ownership, runMinuteOf(reading));
     writeLogLine(log.fd, line);
 }
 
-void writeStopLine(const FailureLog& log, int signal, std::uint64_t linesHandled) {
+void writeStopLine(const FailureLog& log, int signal, std::uint64_t linesHandled,
+                   const ClockReading& reading) {
     if (log.stopFd < 0) {
         return;
     }
-    writeLogLine(log.stopFd, stopLine(signal, linesHandled, log.journal));
+    writeLogLine(log.stopFd, stopLine(signal, linesHandled, log.journal, runMinuteOf(reading)));
 }
 
 } // namespace nordfalk

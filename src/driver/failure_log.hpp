@@ -3,6 +3,8 @@
 
 #include "common/charset.hpp"
 #include "common/fatal_error.hpp"
+#include "driver/clock_reading.hpp"
+#include "driver/failure_line.hpp"
 
 #include <cstdint>
 #include <string>
@@ -52,13 +54,19 @@ const char* localeCodeset();
 /// The own table's set for that locale (charsetNamed of localeCodeset).
 Charset localeCharset();
 
-/// Writes the failure line for `error` of a run in `directory` (empty: the current one) to
-/// the log, in the character set of the locale the environment names; for a refusal it
-/// looks up who owns the file. Best effort, like the console.
-void writeFailureLine(const FailureLog& log, const FatalError& error, const std::string& directory);
+/// The minute a run with `reading` stood for, as `nordfalk-check --at` takes it, with the
+/// offset from UTC where the local clock (TZ) shows that minute twice.
+RunMinute runMinuteOf(const ClockReading& reading);
 
-/// Writes the line that says a stop by `signal` ended the run after `linesHandled`
-/// schedule lines. Best effort.
-void writeStopLine(const FailureLog& log, int signal, std::uint64_t linesHandled);
+/// Writes the failure line for `error` of a run in `directory` (empty: the current one)
+/// with `reading` to the log, in the character set of the locale the environment names;
+/// for a refusal it looks up what stands at the name. Best effort, like the console.
+void writeFailureLine(const FailureLog& log, const FatalError& error, const std::string& directory,
+                      const ClockReading& reading);
+
+/// Writes the line that says a stop by `signal` ended the run with `reading` after
+/// `linesHandled` schedule lines. Best effort.
+void writeStopLine(const FailureLog& log, int signal, std::uint64_t linesHandled,
+                   const ClockReading& reading);
 
 } // namespace nordfalk

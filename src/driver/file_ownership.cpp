@@ -1,4 +1,6 @@
-// The platform edge of a refusal: who owns the file or directory, and who the run is.
+// The platform edge of a refusal: what stands at the refused name, who owns it, and who the
+// run is. The name is looked at with lstat: a link is named as one, so that no advice given
+// for it can act on whatever it points to.
 #include "driver/file_ownership.hpp"
 
 #include <cstdio>
@@ -7,6 +9,29 @@
 #include <unistd.h>
 
 namespace nordfalk {
+
+namespace {
+
+// The owner's bits a step needs: of the file itself, or of the directory the file is made
+// in (writing and searching it) or read from (searching it).
+mode_t neededOfFile(FileAccess access) {
+    return access == FileAccess::read ? S_IRUSR : access == FileAccess::write ? S_IWUSR : 0;
+}
+
+mode_t neededOfDirectory(FileAccess access) {
+    return access == FileAccess::write ? (S_IWUSR | S_IXUSR) : S_IXUSR;
+}
+
+void describe(FileOwnership& ownership, const struct stat& status, mode_t needed) {
+    const uid_t run = ::geteuid();
+    ownership.known = true;
+    ownership.sameAccount = status.st_uid == run;
+    ownership.ownerLacks = needed & ~status.st_mode;
+    ownership.owner = accountName(status.st_uid);
+    ownership.run = accountName(run);
+}
+
+} // namespace
 
 AccountName accountName(uid_t user) {
     AccountName name{};
@@ -21,31 +46,40 @@ AccountName accountName(uid_t user) {
     return name;
 }
 
-FileOwnership lookUpOwnership(const char* fileName, const std::string& directory) {
+FileOwnership lookUpOwnership(const char* fileName, const std::string& directory,
+                              FileAccess access) {
     FileOwnership ownership;
     const char* folder = directory.empty() ? "." : directory.c_str();
     char path[4200];
     std::snprintf(path, sizeof path, "%s/%s", folder, fileName);
     struct stat status {};
-    if (::stat(path, &status) != 0) {
-        if (::stat(folder, &status) != 0) {
+    if (::lstat(path, &status) == 0) {
+        if (S_ISLNK(status.st_mode)) {
+            describe(ownership, status, 0);
+            ownership.isLink = true;
+            ssize_t length =
+                ::readlink(path, ownership.linkTarget, sizeof ownership.linkTarget - 1);
+            ownership.linkTarget[length > 0 ? length : 0] = '\0';
             return ownership;
         }
-        ownership.ofDirectory = true;
-        if (directory.empty()) {
-            if (::getcwd(ownership.directory, sizeof ownership.directory) == nullptr) {
-                std::snprintf(ownership.directory, sizeof ownership.directory, ".");
-            }
-        } else {
-            std::snprintf(ownership.directory, sizeof ownership.directory, "%s", folder);
+        describe(ownership, status, neededOfFile(access));
+        if (!ownership.sameAccount || ownership.ownerLacks != 0) {
+            return ownership;
         }
+        ownership = FileOwnership{};
     }
-    const uid_t run = ::geteuid();
-    ownership.known = true;
-    ownership.sameAccount = status.st_uid == run;
-    ownership.ownerCanWrite = (status.st_mode & S_IWUSR) != 0;
-    ownership.owner = accountName(status.st_uid);
-    ownership.run = accountName(run);
+    if (::stat(folder, &status) != 0) {
+        return ownership;
+    }
+    describe(ownership, status, neededOfDirectory(access));
+    ownership.ofDirectory = true;
+    if (directory.empty()) {
+        if (::getcwd(ownership.directory, sizeof ownership.directory) == nullptr) {
+            std::snprintf(ownership.directory, sizeof ownership.directory, ".");
+        }
+    } else {
+        std::snprintf(ownership.directory, sizeof ownership.directory, "%s", folder);
+    }
     return ownership;
 }
 

@@ -105,13 +105,13 @@ RunExit runAndReport(const ClockReading& reading, Console& console, const std::s
     try {
         RunEnd end = runSchedule(reading, console, directory);
         if (end.stopSignal != 0) {
-            writeStopLine(log, end.stopSignal, end.lineCount);
+            writeStopLine(log, end.stopSignal, end.lineCount, reading);
             exit.signal = end.stopSignal;
         }
     } catch (const FatalError& error) {
         FatalReport report = fatalReport(error);
         writeConsoleNow(console, std::string_view(report.bytes, report.size));
-        writeFailureLine(log, error, directory);
+        writeFailureLine(log, error, directory, reading);
         exit.status = static_cast<int>(error.code);
     }
     flushConsole(console);

@@ -1,6 +1,7 @@
 #include "build_config.hpp"
 #include "driver/run_schedule.hpp"
 #include "support/failing_allocations.hpp"
+#include "support/run_binary.hpp"
 #include "support/sanitizer.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/tables.hpp"
@@ -18,6 +19,9 @@ namespace nordfalk {
 namespace {
 
 using testing::exportPrefix;
+
+// The minute of a ClockReading left as it is made.
+const std::string defaultMinute = "1999-01-01 00:00";
 
 struct StarvedRun {
     int status = -1;
@@ -105,7 +109,8 @@ TEST(RunSchedule, OutOfMemoryIsError14) {
     EXPECT_EQ(run.console, banner + error14At("0000:0E01"));
     // The failure line is put together without the store for texts, too.
     EXPECT_EQ(run.errors, "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) "
-                          "before the first schedule line: out of memory\n");
+                          "before the first schedule line: out of memory" +
+                              testing::lostPart(defaultMinute, 0) + "\n");
 }
 
 // True when `written` is `whole` cut after one of its lines (or empty): nothing of a torn
@@ -177,10 +182,12 @@ TEST(RunSchedule, OutOfMemoryInTheMiddleOfALineLeavesWholeLinesOnly) {
             ++line;
         }
         ASSERT_LE(line, 4) << "the console does not end with the report: " << run.console;
-        EXPECT_EQ(run.errors, "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) " +
-                                  (line == 0 ? std::string("before the first schedule line")
-                                             : "at schedule line " + std::to_string(line)) +
-                                  ": out of memory\n");
+        EXPECT_EQ(run.errors,
+                  "nordfalk: Platz fuer Zeichenkette nicht ausreichend (error 14) " +
+                      (line == 0 ? std::string("before the first schedule line")
+                                 : "at schedule line " + std::to_string(line)) +
+                      ": out of memory" +
+                      testing::lostPart(defaultMinute, static_cast<std::uint64_t>(line)) + "\n");
         const std::string console =
             run.console.substr(0, run.console.size() - error14At("0000:0E01").size());
         EXPECT_TRUE(isWholeLinePrefix(console, wholeConsole))

@@ -21,6 +21,11 @@ namespace {
 
 const std::string schedule = "BAKE#XX:XX#eins\r\n";
 
+// The end of the line of a run at 14:00 that handled nothing from schedule line `line` on.
+std::string lostAt1400(std::uint64_t line) {
+    return lostPart(minuteOf(at1400), line);
+}
+
 // The first part of a line: message, code, place and step, as without a reason.
 std::string lineStart(const std::string& message, int code, const std::string& step) {
     return "nordfalk: " + message + " (error " + std::to_string(code) +
@@ -83,7 +88,7 @@ TEST(FailureReasons, AFileOrDirectoryOfAnotherAccount) {
         EXPECT_EQ(result.console, bannerBytes() + report);
         EXPECT_EQ(result.errors, refused + "; nordfalk.imp belongs to " + rootName() +
                                      "; this run is " + nobody.name + "; as root: chown " +
-                                     nobody.name + " nordfalk.imp\n");
+                                     nobody.name + " nordfalk.imp" + lostAt1400(0) + "\n");
     }
     {
         // A directory of root's, where the account cannot create the file.
@@ -96,7 +101,7 @@ TEST(FailureReasons, AFileOrDirectoryOfAnotherAccount) {
         EXPECT_EQ(result.errors, refused + "; the directory " + scratch.path + " belongs to " +
                                      rootName() + "; this run is " + nobody.name +
                                      "; run it as that account: runuser -u " + rootName() +
-                                     " -- nordfalk\n");
+                                     " -- nordfalk" + lostAt1400(0) + "\n");
     }
     {
         // The account's own file, which it has made read-only.
@@ -110,7 +115,72 @@ TEST(FailureReasons, AFileOrDirectoryOfAnotherAccount) {
         RunResult result = runAs(nobody, scratch.path);
         EXPECT_EQ(result.status, 75);
         EXPECT_EQ(result.errors, refused + "; nordfalk.imp is read-only for its owner " +
-                                     nobody.name + ": chmod u+w nordfalk.imp\n");
+                                     nobody.name + ": chmod u+w nordfalk.imp" + lostAt1400(0) +
+                                     "\n");
+    }
+}
+
+// The advice looks at the name itself: a link is named with its target and nothing is
+// advised that would act on what it points to (a chown there would hand /etc/passwd to the
+// account); each missing permission of the owner gets its own mend.
+TEST(FailureReasons, AdviceIsSafeToFollowAsTyped) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make files of another account, as CI has";
+    }
+    const Account nobody = nobodyAccount();
+    const std::string denied = std::strerror(EACCES);
+    auto ownDirectory = [&](ScratchDirectory& scratch, mode_t mode) {
+        EXPECT_EQ(::chown(scratch.path.c_str(), nobody.uid, nobody.gid), 0);
+        EXPECT_EQ(::chmod(scratch.path.c_str(), mode), 0);
+    };
+    auto ownFile = [&](const std::string& path, mode_t mode) {
+        EXPECT_EQ(::lchown(path.c_str(), nobody.uid, nobody.gid), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    };
+    {
+        ScratchDirectory scratch;
+        writeBytes(scratch.file("nordfalk.cfg"), schedule);
+        ownFile(scratch.file("nordfalk.cfg"), 0644);
+        const std::string passwd = readBytes("/etc/passwd");
+        ASSERT_EQ(::symlink("/etc/passwd", scratch.file("nordfalk.imp").c_str()), 0);
+        ASSERT_EQ(::lchown(scratch.file("nordfalk.imp").c_str(), nobody.uid, nobody.gid), 0);
+        ownDirectory(scratch, 0755);
+        RunResult result = runAs(nobody, scratch.path);
+        EXPECT_EQ(result.status, 75);
+        EXPECT_EQ(result.errors,
+                  lineStart("Pfad-/Datei-Zugriffsfehler", 75, "creating nordfalk.imp") + denied +
+                      "; nordfalk.imp is a symbolic link to /etc/passwd, owned by " + nobody.name +
+                      "; nothing is advised that would act on what it points to: if the link "
+                      "does not belong there, remove the link itself: rm nordfalk.imp" +
+                      lostAt1400(0) + "\n");
+        EXPECT_EQ(readBytes("/etc/passwd"), passwd);
+    }
+    {
+        ScratchDirectory scratch;
+        writeBytes(scratch.file("nordfalk.cfg"), schedule);
+        ownFile(scratch.file("nordfalk.cfg"), 0000);
+        ownDirectory(scratch, 0755);
+        RunResult result = runAs(nobody, scratch.path);
+        EXPECT_EQ(result.status, 75);
+        EXPECT_EQ(result.errors,
+                  lineStart("Pfad-/Datei-Zugriffsfehler", 75, "opening nordfalk.cfg") + denied +
+                      "; nordfalk.cfg is not readable for its owner " + nobody.name +
+                      ": chmod u+r nordfalk.cfg" + lostAt1400(0) + "\n");
+        EXPECT_FALSE(exists(scratch.file("nordfalk.imp")));
+    }
+    {
+        // The account's own directory, which it may not write in.
+        ScratchDirectory scratch;
+        writeBytes(scratch.file("nordfalk.cfg"), schedule);
+        ownFile(scratch.file("nordfalk.cfg"), 0644);
+        ownDirectory(scratch, 0555);
+        RunResult result = runAs(nobody, scratch.path);
+        EXPECT_EQ(result.status, 75);
+        EXPECT_EQ(result.errors,
+                  lineStart("Pfad-/Datei-Zugriffsfehler", 75, "creating nordfalk.imp") + denied +
+                      "; the directory " + scratch.path + " is read-only for its owner " +
+                      nobody.name + ": chmod u+w " + scratch.path + lostAt1400(0) + "\n");
+        EXPECT_EQ(::chmod(scratch.path.c_str(), 0755), 0);
     }
 }
 
@@ -157,7 +227,7 @@ TEST(FailureReasons, AReadOnlyMountAndAFullFileSystem) {
                   bannerBytes() + reportBytes("Pfad-/Datei-Zugriffsfehler", "0000:0401"));
         EXPECT_EQ(result.errors,
                   lineStart("Pfad-/Datei-Zugriffsfehler", 75, "creating nordfalk.imp") +
-                      std::strerror(EROFS) + "\n");
+                      std::strerror(EROFS) + lostAt1400(0) + "\n");
     }
     {
         // A file system of 64 KiB, filled up before the run: the import file is created,
@@ -174,7 +244,7 @@ TEST(FailureReasons, AReadOnlyMountAndAFullFileSystem) {
                                       reportBytes("Diskette/Festplatte voll", "0001:0402"));
         EXPECT_EQ(result.errors, "nordfalk: Diskette/Festplatte voll (error 61) at schedule line "
                                  "1: writing or closing nordfalk.imp: " +
-                                     std::string(std::strerror(ENOSPC)) + "\n");
+                                     std::string(std::strerror(ENOSPC)) + lostAt1400(1) + "\n");
     }
 }
 
@@ -184,7 +254,7 @@ TEST(FailureReasons, NoFreeHandleALockAndAMissingSchedule) {
         RunResult result = runHere(scratch.path);
         EXPECT_EQ(result.status, 53);
         EXPECT_EQ(result.errors, lineStart("Datei nicht gefunden", 53, "opening nordfalk.cfg") +
-                                     std::strerror(ENOENT) + "\n");
+                                     std::strerror(ENOENT) + lostAt1400(0) + "\n");
     }
     writeBytes(scratch.file("nordfalk.cfg"), schedule);
     if (!underAddressSanitizer) {
@@ -194,7 +264,8 @@ TEST(FailureReasons, NoFreeHandleALockAndAMissingSchedule) {
         EXPECT_EQ(result.errors, lineStart("Zu viele Dateien", 67, "creating nordfalk.imp") +
                                      std::strerror(EMFILE) +
                                      "; more open files must be allowed (ulimit -n, or "
-                                     "LimitNOFILE= of the service)\n");
+                                     "LimitNOFILE= of the service)" +
+                                     lostAt1400(0) + "\n");
     }
     {
         // The mailbox system reads the import file under its lock.
@@ -202,7 +273,7 @@ TEST(FailureReasons, NoFreeHandleALockAndAMissingSchedule) {
         RunResult result = runHere(scratch.path, "exec 9>>nordfalk.imp && flock 9");
         EXPECT_EQ(result.status, 70);
         EXPECT_EQ(result.errors, lineStart("Zugriff nicht gestattet", 70, "creating nordfalk.imp") +
-                                     "another program holds a lock on it\n");
+                                     "another program holds a lock on it" + lostAt1400(0) + "\n");
         EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "beacon still being read\r\n");
     }
 }

@@ -25,6 +25,11 @@ class FailureReporting : public ::testing::Test {
     ScratchDirectory scratch;
 };
 
+// The end of the line of a run at 14:00 that handled nothing from schedule line `line` on.
+std::string lostAt1400(std::uint64_t line) {
+    return lostPart(minuteOf(at1400), line);
+}
+
 TEST_F(FailureReporting, AFailedRunWritesOneLineToStandardErrorInTheLocalesCharacterSet) {
     const std::string error5 = "Unzul\x84ssiger Funktionsaufruf";
     struct Case {
@@ -37,16 +42,19 @@ TEST_F(FailureReporting, AFailedRunWritesOneLineToStandardErrorInTheLocalesChara
     const Case cases[] = {
         {"", "C.UTF-8", reportBytes("Datei nicht gefunden", "0000:0101"),
          "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening "
-         "nordfalk.cfg: No such file or directory\n",
+         "nordfalk.cfg: No such file or directory" +
+             lostAt1400(0) + "\n",
          53},
         {"# eins\r\nBAKE#XX:XX#zwei\r\nBAKE#12:00\r\n", "C.UTF-8",
          "Decoded line: zwei\r\n" + reportBytes(error5, "0003:0201"),
          "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 3: a keyword "
-         "line too short to hold a time slot\n",
+         "line too short to hold a time slot" +
+             lostAt1400(3) + "\n",
          5},
         {"BAKE#12:00\r\n", "C", reportBytes(error5, "0001:0201"),
          "nordfalk: Unzulaessiger Funktionsaufruf (error 5) at schedule line 1: a keyword line "
-         "too short to hold a time slot\n",
+         "too short to hold a time slot" +
+             lostAt1400(1) + "\n",
          5},
         {"BAKE#XX:XX#eins\r\n", "C.UTF-8", "Decoded line: eins\r\n", "", 0},
     };
@@ -68,7 +76,8 @@ TEST_F(FailureReporting, TheLineNamesThePieceFileOfTheEntry) {
     RunResult result = run("export LC_ALL=C.UTF-8");
     EXPECT_EQ(result.status, 75);
     EXPECT_EQ(result.errors, "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) at schedule line 2: "
-                             "creating nf_2.s03: Is a directory\n");
+                             "creating nf_2.s03: Is a directory" +
+                                 lostAt1400(2) + "\n");
 }
 
 TEST_F(FailureReporting, NoRepeatWhenStandardErrorIsTheConsole) {
@@ -84,7 +93,8 @@ TEST_F(FailureReporting, TheJournalGetsTheLineAtErrorPriority) {
     // reads a "<3>" in front of a line as error priority. Also when the console goes to the
     // same stream, whose report the journal keeps as a plain line.
     const std::string line = "<3>nordfalk: Datei nicht gefunden (error 53) before the first "
-                             "schedule line: opening nordfalk.cfg: No such file or directory\n";
+                             "schedule line: opening nordfalk.cfg: No such file or directory" +
+                             lostAt1400(0) + "\n";
     const std::string journal =
         "export LC_ALL=C.UTF-8 JOURNAL_STREAM=$(stat -L -c %d:%i /dev/stderr)";
     RunResult apart = run(journal);
@@ -113,7 +123,8 @@ TEST_F(FailureReporting, OnATerminalTheReadableLineIsShownToo) {
     EXPECT_EQ(result.console,
               bannerBytes() + reportBytes("Unzul\x84ssiger Funktionsaufruf", "0002:0201") +
                   "nordfalk: Unzul\xC3\xA4ssiger Funktionsaufruf (error 5) at schedule line 2: a "
-                  "keyword line too short to hold a time slot\n");
+                  "keyword line too short to hold a time slot" +
+                  lostAt1400(2) + "\n");
 }
 
 TEST_F(FailureReporting, AnOptionIsNeverARun) {
@@ -187,7 +198,8 @@ TEST_F(FailureReporting, AFileSizeLimitIsAFullDisk) {
     EXPECT_EQ(readBytes(capture.file("errors")),
               "nordfalk: Diskette/Festplatte voll (error 61) at schedule line 300: "
               "writing or closing nordfalk.imp: File too large; a limit on the size of files "
-              "stops it (ulimit -f, or LimitFSIZE= of the service)\n");
+              "stops it (ulimit -f, or LimitFSIZE= of the service)" +
+                  lostAt1400(300) + "\n");
     // What reached the file is whole lines of the run, in order, within the limit.
     const std::string imp = readBytes(scratch.file("nordfalk.imp"));
     EXPECT_LE(imp.size(), 1024u);

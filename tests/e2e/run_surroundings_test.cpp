@@ -68,14 +68,20 @@ std::string signalName(int signal) {
 long linesHandledBeforeStop(const std::string& errors, int signal) {
     const std::regex after("nordfalk: stopped by " + signalName(signal) +
                            " after schedule line ([0-9]+); the lines after it were not "
-                           "handled\n");
+                           "handled(;.*)\n");
     const std::regex before("nordfalk: stopped by " + signalName(signal) +
-                            " before the first schedule line; no entry was handled\n");
+                            " before the first schedule line; no entry was handled(;.*)\n");
     std::smatch match;
     if (std::regex_match(errors, match, after)) {
-        return std::stol(match[1].str());
+        const long handled = std::stol(match[1].str());
+        return match[2].str() == lostPart(minuteOf(at1400), static_cast<std::uint64_t>(handled) + 1)
+                   ? handled
+                   : -1;
     }
-    return std::regex_match(errors, before) ? 0 : -1;
+    if (std::regex_match(errors, match, before)) {
+        return match[1].str() == lostPart(minuteOf(at1400), 0) ? 0 : -1;
+    }
+    return -1;
 }
 
 RunOptions at1400Options() {
@@ -253,8 +259,11 @@ TEST(RunSurroundings, ALockHeldByAnotherProgramIsError70AndLeavesTheFileAsItWas)
         EXPECT_EQ(result.console,
                   bannerBytes() + c.console + reportBytes("Zugriff nicht gestattet", c.address))
             << c.held;
-        EXPECT_EQ(result.errors, "nordfalk: Zugriff nicht gestattet (error 70) " + c.where +
-                                     ": another program holds a lock on it\n");
+        EXPECT_EQ(result.errors,
+                  "nordfalk: Zugriff nicht gestattet (error 70) " + c.where +
+                      ": another program holds a lock on it" +
+                      lostPart(minuteOf(at1400), std::stoul(c.address.substr(0, 4), nullptr, 16)) +
+                      "\n");
         EXPECT_EQ(readBytes(scratch.file(c.held)), c.held == "nordfalk.cfg" ? schedule : earlier);
         EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), c.imp) << c.held;
         if (c.held == "nf_2.s03") {
@@ -298,7 +307,7 @@ TEST(RunSurroundings, TwoRunsAtOnceNeverWriteOneFileTogether) {
     later.time = "1999-01-07 14:01:00.10";
     const std::string refused = "nordfalk: Zugriff nicht gestattet (error 70) before the first "
                                 "schedule line: creating nordfalk.imp: another program holds a "
-                                "lock on it\n";
+                                "lock on it";
     int collisions = 0;
     for (int round = 0; round < 8; ++round) {
         ::unlink(scratch.file("nordfalk.imp").c_str());
@@ -311,12 +320,12 @@ TEST(RunSurroundings, TwoRunsAtOnceNeverWriteOneFileTogether) {
         ASSERT_TRUE(endA.exited && endB.exited);
         const std::string imp = readBytes(scratch.file("nordfalk.imp"));
         if (endA.status == 70) {
-            EXPECT_EQ(endA.errors, refused);
+            EXPECT_EQ(endA.errors, refused + lostPart(minuteOf(at1400), 0) + "\n");
             EXPECT_EQ(endB.status, 0);
             EXPECT_TRUE(imp == second) << "round " << round << ": " << imp.size() << " bytes";
             ++collisions;
         } else if (endB.status == 70) {
-            EXPECT_EQ(endB.errors, refused);
+            EXPECT_EQ(endB.errors, refused + lostPart(minuteOf(later.time), 0) + "\n");
             EXPECT_EQ(endA.status, 0);
             EXPECT_TRUE(imp == first) << "round " << round << ": " << imp.size() << " bytes";
             ++collisions;

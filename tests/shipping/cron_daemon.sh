@@ -102,6 +102,10 @@ else
     od -c "$base/good/nordfalk.imp" || true
     status=1
 fi
+# Every failed run lost the whole minute the good run stood for, which the line names as
+# the checker's --at takes it.
+at=$(date -r "$base/good/nordfalk.imp" '+%Y-%m-%d %H:%M')
+lost="; lost for good: every entry of $at; what they would have written: nordfalk-check --at '$at'"
 expect_mail() { # DIRECTORY LINE
     found=
     for mail in "$base"/mail/mail.*; do
@@ -125,9 +129,9 @@ expect_mail() { # DIRECTORY LINE
     fi
     rm -f "$found"
 }
-expect_mail rootowned "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) before the first schedule line: creating nordfalk.imp: Permission denied; nordfalk.imp belongs to root; this run is $account; as root: chown $account nordfalk.imp"
-expect_mail missing "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening nordfalk.cfg: No such file or directory"
-expect_mail busy "nordfalk: Zugriff nicht gestattet (error 70) before the first schedule line: creating nordfalk.imp: another program holds a lock on it"
+expect_mail rootowned "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) before the first schedule line: creating nordfalk.imp: Permission denied; nordfalk.imp belongs to root; this run is $account; as root: chown $account nordfalk.imp$lost"
+expect_mail missing "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening nordfalk.cfg: No such file or directory$lost"
+expect_mail busy "nordfalk: Zugriff nicht gestattet (error 70) before the first schedule line: creating nordfalk.imp: another program holds a lock on it$lost"
 printf 'beacon still being read\r\n' | cmp - "$base/busy/nordfalk.imp" || { echo "busy: a run despite the lock"; status=1; }
 if [ -n "$(ls "$base/mail")" ]; then
     echo "more mail than the failures:"

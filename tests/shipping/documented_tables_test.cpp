@@ -8,6 +8,7 @@
 #include "check/exit_status.hpp"
 #include "common/charset.hpp"
 #include "common/fatal_error.hpp"
+#include "common/schedule_reader.hpp"
 #include "common/stop_request.hpp"
 #include "common/text.hpp"
 #include "driver/exit_status.hpp"
@@ -40,6 +41,7 @@ struct Limit {
 const Limit limits[] = {
     {"line or text", textLimit},
     {"expanded text", expandedTextLimit},
+    {"line bytes", scheduleLineByteLimit},
 };
 
 // ---- Reading the documents -------------------------------------------------------------
@@ -421,27 +423,17 @@ std::vector<CodeRow> stepRows() {
     constexpr std::uint64_t line = 4711;
     const std::string lineText = std::to_string(line);
     std::vector<CodeRow> rows;
-    for (unsigned value = 1; value <= std::numeric_limits<std::uint16_t>::max(); ++value) {
-        FatalError error{ErrorCode::invalidCall, static_cast<FailPlace>(value), line};
-        FailureLine failure = failureLine(error, Charset::utf8, false);
-        std::string text(failure.bytes, failure.size);
-        const std::string after = "at schedule line " + lineText + ": ";
-        std::size_t at = text.find(after);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << "no step in " << text;
-            break;
-        }
-        std::string words = text.substr(at + after.size());
-        words.pop_back(); // the LF
-        if (words == "an unnamed step") {
-            continue;
-        }
+    for (const FailPlaceRow& row : failPlaces) {
+        char buffer[512];
+        std::size_t size = writeStepWords(row.place, line, false, buffer, sizeof buffer);
+        EXPECT_GT(size, 0U) << "no words for step " << static_cast<unsigned>(row.place);
+        std::string words(buffer, size);
         for (std::size_t n = words.find(lineText); n != std::string::npos;
              n = words.find(lineText)) {
             words.replace(n, lineText.size(), "<n>");
         }
         char code[8];
-        std::snprintf(code, sizeof code, "%04X", value);
+        std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(row.place));
         rows.push_back({code, words, ""});
     }
     return rows;

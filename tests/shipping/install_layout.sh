@@ -10,8 +10,10 @@ DESTDIR=$stage cmake --install "$build" >/dev/null
 p=${prefix#/}
 expected="$p/bin/nordfalk
 $p/bin/nordfalk-check
+$p/lib/systemd/system/nordfalk-failure-mail@.service
 $p/lib/systemd/system/nordfalk@.service
 $p/lib/systemd/system/nordfalk@.timer
+$p/libexec/nordfalk/nordfalk-failure-mail
 $p/share/doc/nordfalk/changelog.gz
 $p/share/doc/nordfalk/copyright
 $p/share/doc/nordfalk/examples/cron.d/nordfalk
@@ -31,6 +33,9 @@ gzip -dc "$stage/$p/share/man/man1/nordfalk.1.gz" | cmp - "$src/doc/nordfalk.1"
 gzip -dc "$stage/$p/share/man/man1/nordfalk-check.1.gz" | cmp - "$src/doc/nordfalk-check.1"
 gzip -dc "$stage/$p/share/doc/nordfalk/changelog.gz" | cmp - "$src/packaging/debian/changelog"
 grep -qx "ExecStart=$prefix/bin/nordfalk" "$stage/$p/lib/systemd/system/nordfalk@.service"
+grep -qx "ExecStart=$prefix/libexec/nordfalk/nordfalk-failure-mail" \
+    "$stage/$p/lib/systemd/system/nordfalk-failure-mail@.service"
+[ -x "$stage/$p/libexec/nordfalk/nordfalk-failure-mail" ]
 "$stage/$p/bin/nordfalk" --version
 "$stage/$p/bin/nordfalk-check" --version
 

@@ -8,11 +8,16 @@
 #   /var/lib/nfmissing  no nordfalk.cfg: the unit fails with 53, the line in the journal
 #   /var/lib/nfjournal  the same with the console lines kept (StandardOutput=journal)
 #   /var/lib/nfrootowned a nordfalk.imp left by root: 75, the file untouched
-#   /var/lib/nflocked   nordfalk.imp held with flock: 70, the file untouched
+#   /var/lib/nflocked   nordfalk.imp held with flock: 70, the file untouched; its failure
+#                       mail sent elsewhere by a drop-in
 # Every promise of the README's table of where the console lines and the failures go is
 # checked with systemctl, journalctl and the files byte for byte, the expected lines built
 # from the minute each unit really ran. Then a run over a large schedule is stopped with
-# systemctl stop: it ends by SIGTERM and leaves whole lines only.
+# systemctl stop: it ends by SIGTERM and leaves whole lines only; and a run that waits for
+# ever (a FIFO as its schedule) is ended by the service's time limit. Every failed run is
+# mailed once, with its own line, by the unit the service's OnFailure= starts, through the
+# container's exim4 to root (an alias takes it to an account of the test) or to where the
+# drop-in sends it; a good run mails nothing.
 # Two controls must fail the same checks, and the test fails unless they do: a /home
 # instance with ProtectHome=yes added by a drop-in, and a missing schedule with standard
 # error dropped.
@@ -118,6 +123,18 @@ echo "systemd $(inside systemctl --version | sed -n '1s/^systemd //p') is proces
 
 ci=/var/tmp/nordfalk-ci
 inside dpkg -i "$ci/nordfalk.deb" >/dev/null
+# The accounts the test makes as the README says are made afresh: one this machine has
+# already goes, in the throw-away root alone.
+for account in mailbox bbs nfroot nfsysop; do
+    inside userdel "$account" >/dev/null 2>&1 || true
+done
+# Failure mail: root's mail reaches the account nfroot by an alias, as the README tells a
+# sysop to make it reach them; the account nfsysop gets what a drop-in sends it. The
+# transport delivers as the account, from its home.
+inside useradd --system --no-create-home --home-dir "$ci" --shell /usr/sbin/nologin nfroot
+inside useradd --system --no-create-home --home-dir "$ci" --shell /usr/sbin/nologin nfsysop
+inside sh -c 'touch /etc/aliases && sed -i "/^root:/d" /etc/aliases && echo "root: nfroot" >>/etc/aliases'
+inside rm -f /var/mail/nfroot /var/mail/nfsysop
 # /home a mount of its own, as on most machines that keep it apart.
 inside mount -t tmpfs -o mode=755,size=16m home /home
 
@@ -219,6 +236,8 @@ install_schedule /var/lib/nflocked mailbox
 printf 'beacon from the last run\r\n' >"$base/last-run"
 cp "$base/last-run" "$root$ci/last-run"
 run_inside "install -o mailbox -g mailbox -m 644 $ci/last-run /var/lib/nflocked/nordfalk.imp"
+edit_unit "nordfalk-failure-mail@$(inside systemd-escape --path /var/lib/nflocked).service" "[Service]
+Environment=MAILTO=nfsysop"
 run_inside "systemd-run --quiet --unit=nordfalk-ci-holder flock /var/lib/nflocked/nordfalk.imp sleep 600"
 n=0
 until inside flock -n -E 99 /var/lib/nflocked/nordfalk.imp true >/dev/null 2>&1; [ $? = 99 ]; do
@@ -233,6 +252,13 @@ run_inside "$(steps_for /var/lib/nfbig mailbox no "$step1")"
 awk -v n=$big_lines 'BEGIN { for (i = 1; i <= n; i++) printf "EXEC#XX:XX#purge %07d\r\n", i }' \
     >"$root$ci/big.cfg"
 run_inside "install -o mailbox -g mailbox -m 644 $ci/big.cfg /var/lib/nfbig/nordfalk.cfg"
+
+# stuck: a FIFO as the schedule, which no program writes: the run waits in its open until
+# the time limit (a drop-in shortens the service's to 3 seconds) stops it.
+run_inside "$(steps_for /var/lib/nfstuck mailbox no "$step1")"
+run_inside "rm /var/lib/nfstuck/nordfalk.cfg && mkfifo -m 644 /var/lib/nfstuck/nordfalk.cfg && chown mailbox: /var/lib/nfstuck/nordfalk.cfg"
+edit_unit "$(unit_of /var/lib/nfstuck).service" "[Service]
+TimeoutStartSec=3s"
 
 dirs="/var/lib/mailbox /home/bbs /home/control /var/lib/nfmissing /var/lib/nfquiet /var/lib/nfjournal
 /var/lib/nfrootowned /var/lib/nflocked"
@@ -249,11 +275,18 @@ readme_row() { # FIRST-CELL: the second cell of the README's table row that star
 failure_line() { # CODE STEP REASON: the reason as the system, or the run, words it
     echo "nordfalk: $(readme_row "$1") (error $1) before the first schedule line: $(readme_row "$2"): $3"
 }
+# The minute a run started at BOUNDARY stood for, as the container's clock shows it, and
+# what a failure before the first schedule line lost of it.
+minute_of() { inside env -u TZ date -d "@$1" '+%Y-%m-%d %H:%M'; }
+lost_of() { # BOUNDARY
+    m=$(minute_of "$1")
+    echo "; lost for good: every entry of $m; what they would have written: nordfalk-check --at '$m'"
+}
 missing_line=$(failure_line 53 0101 "No such file or directory")
 rootowned_line=$(failure_line 75 0401 \
     "Permission denied; nordfalk.imp belongs to root; this run is mailbox; as root: chown mailbox nordfalk.imp")
 locked_line=$(failure_line 70 0401 "another program holds a lock on it")
-grep -qxF "$missing_line" "$src/README.md" \
+grep -qF "$missing_line; lost for good: every entry of " "$src/README.md" \
     || { echo "the README's tables give \"$missing_line\", which its example does not show"; exit 1; }
 
 failed=0
@@ -317,11 +350,16 @@ journal_holds() { # UNIT RUNS [LINE]
             || fail "at error priority: $all_errors"
         return
     fi
-    expected=$(n=0; while [ $n -lt "$2" ]; do echo "$3"; n=$((n + 1)); done)
-    [ "$errors" = "$expected" ] && pass "the journal holds at error priority, once a run: $3" \
-        || fail "the journal holds at error priority \"$errors\", not $2 times \"$3\""
+    expected=$(for b in $(runs_up_to "$2"); do echo "$3$(lost_of "$b")"; done)
+    [ "$errors" = "$expected" ] && pass "the journal holds at error priority, once a run: $3..." \
+        || fail "the journal holds at error priority \"$errors\", not \"$expected\""
     [ "$every" = "$errors" ] && pass "and nothing else of the program" \
         || fail "the program logged besides: $every"
+}
+
+# The minute boundaries of the first RUNS runs of every instance.
+runs_up_to() { # RUNS
+    [ "$1" -lt 2 ] && echo "$first" || echo "$first $second"
 }
 
 # The exit status of the unit's last run, and what systemctl is-failed says of it.
@@ -386,15 +424,13 @@ check_console_kept() { # DIRECTORY BOUNDARY RUNS
     errors=$(inside journalctl -q -p err -u "$unit.service" -t nordfalk -o cat)
     lines=$(inside journalctl -q -u "$unit.service" -t nordfalk -o cat | tr -d '\r' | grep -v '^$' || true)
     expected_errors= expected_lines=
-    n=0
-    while [ $n -lt "$3" ]; do
-        expected_errors="$expected_errors$missing_line
+    for b in $(runs_up_to "$3"); do
+        expected_errors="$expected_errors$missing_line$(lost_of "$b")
 "
         expected_lines="${expected_lines}NordFalk V$version von $address
 $(readme_row 53) in Modul NORDFALK an Adresse 0000:0101
-$missing_line
+$missing_line$(lost_of "$b")
 "
-        n=$((n + 1))
     done
     [ "$errors" = "${expected_errors%?}" ] && pass "at error priority the failure line alone, once a run" \
         || fail "at error priority: \"$errors\""
@@ -475,11 +511,11 @@ check_all() { # BOUNDARY RUNS
 
 now=$(date +%s)
 first=$((now - now % 60 + 60))
+second=$((first + 60))
 echo "== timers enabled at $(date -u -d "@$now" +%H:%M:%S) UTC, waiting for $(date -u -d "@$first" +%H:%M)"
 while [ "$(date +%s)" -lt "$first" ]; do sleep 1; done
 wait_for_runs $first
 check_all $first 1
-second=$((first + 60))
 while [ "$(date +%s)" -lt "$second" ]; do sleep 1; done
 wait_for_runs $second
 inside systemctl stop 'nordfalk@*.timer'
@@ -509,8 +545,11 @@ result=$(show "$big" Result)
     || fail "the unit is $state with result $result, not failed with result signal"
 warning=$(inside journalctl -q -u "$big.service" -t nordfalk PRIORITY=4 -o cat)
 handled=$(printf '%s\n' "$warning" |
-    sed -n 's/^nordfalk: stopped by SIGTERM after schedule line \([0-9][0-9]*\); the lines after it were not handled$/\1/p')
-if [ -n "$handled" ] && [ "$(printf '%s\n' "$warning" | wc -l)" = 1 ]; then
+    sed -n 's/^nordfalk: stopped by SIGTERM after schedule line \([0-9][0-9]*\); the lines after it were not handled; .*$/\1/p')
+big_start=$(show "$big" ExecMainStartTimestamp)
+big_minute=$(minute_of "${big_start#@}")
+big_stop_line="nordfalk: stopped by SIGTERM after schedule line $handled; the lines after it were not handled; lost for good: the entries of $big_minute from schedule line $((handled + 1)) on; what they would have written: nordfalk-check --at '$big_minute'"
+if [ -n "$handled" ] && [ "$warning" = "$big_stop_line" ]; then
     pass "the journal holds at warning priority: $warning"
 else
     fail "the journal holds at warning priority \"$warning\", not the one line of a stop"
@@ -532,6 +571,90 @@ else
     fail "nordfalk.imp: $whole"
 fi
 only_files /var/lib/nfbig "nordfalk.cfg nordfalk.imp"
+
+echo "== a run that waits for ever is ended by the service's time limit"
+stuck=$(unit_of /var/lib/nfstuck)
+inside systemctl start --no-block "$stuck.service"
+n=0
+while [ "$(inside systemctl is-active "$stuck.service" || true)" != failed ] && [ $n -lt 300 ]; do
+    sleep 0.1
+    n=$((n + 1))
+done
+echo "$stuck (TimeoutStartSec=3s by a drop-in)"
+result=$(show "$stuck" Result)
+code=$(show "$stuck" ExecMainCode)
+status=$(show "$stuck" ExecMainStatus)
+[ "$result/$code/$status" = timeout/2/15 ] && pass "ended by SIGTERM at its time limit: result timeout" \
+    || fail "result $result, code $code, status $status, not timeout by SIGTERM"
+stuck_start=$(show "$stuck" ExecMainStartTimestamp)
+stuck_minute=$(minute_of "${stuck_start#@}")
+stuck_line="nordfalk: stopped by SIGTERM before the first schedule line; no entry was handled; lost for good: every entry of $stuck_minute; what they would have written: nordfalk-check --at '$stuck_minute'"
+warning=$(inside journalctl -q -u "$stuck.service" -t nordfalk PRIORITY=4 -o cat)
+[ "$warning" = "$stuck_line" ] && pass "the journal holds the stop line at warning priority" \
+    || fail "at warning priority \"$warning\", not \"$stuck_line\""
+timed_out=$(inside journalctl -q -u "$stuck.service" _PID=1 -o cat | grep -c 'start operation timed out. Terminating.' || true)
+[ "$timed_out" = 1 ] && pass "systemd says: start operation timed out. Terminating." \
+    || fail "systemd's words on the time limit are not in the journal ($timed_out)"
+
+echo "== failure mail: one a failed run, with its line, where the drop-in sends it"
+# The mails of MAILBOX-FILE, one file each in DIRECTORY: mail.1, mail.2, ...
+split_mail() { # MAILBOX-FILE DIRECTORY
+    rm -rf "$2" && mkdir "$2"
+    inside cat "$1" 2>/dev/null | awk -v dir="$2" '/^From /{n++} n {print > (dir "/mail." n)}'
+}
+# The first body line of every mail of MAILBOX-FILE whose subject names UNIT, in order.
+mailed_lines() { # MAILBOX-FILE UNIT
+    split_mail "$1" "$base/mails"
+    for mail in $(ls "$base/mails" | sort -t. -k2 -n); do
+        if grep -qxF "Subject: $2.service failed" "$base/mails/$mail"; then
+            sed '1,/^$/d' "$base/mails/$mail" | head -n 1
+        fi
+    done
+}
+expect_mails() { # MAILBOX-FILE UNIT EXPECTED-LINES
+    got=$(mailed_lines "$1" "$2")
+    count=$(printf '%s' "$3" | grep -c '' || true)
+    [ "$got" = "$3" ] && pass "$2: $count mails to ${1#/var/mail/}, each with its run's line" \
+        || fail "$2: mails to ${1#/var/mail/} hold \"$got\", not \"$3\""
+}
+# Every failed run's mail is sent within seconds (the one without a line after the wait
+# for it): wait until the last expected ones are there.
+n=0
+# Twelve to root: two runs each of nfmissing, nfjournal, nfrootowned, nfquiet and the
+# control, the stopped run and the one at its time limit; two to nfsysop.
+until [ "$(inside cat /var/mail/nfroot 2>/dev/null | grep -c '^From ' || true)" -ge 12 ] \
+    && [ "$(inside cat /var/mail/nfsysop 2>/dev/null | grep -c '^From ' || true)" -ge 2 ] || [ $n -ge 40 ]; do
+    sleep 1
+    n=$((n + 1))
+done
+for dir in /var/lib/nfmissing /var/lib/nfjournal; do
+    expect_mails /var/mail/nfroot "$(unit_of $dir)" "$missing_line$(lost_of $first)
+$missing_line$(lost_of $second)"
+done
+expect_mails /var/mail/nfroot "$(unit_of /var/lib/nfrootowned)" "$rootowned_line$(lost_of $first)
+$rootowned_line$(lost_of $second)"
+expect_mails /var/mail/nfroot "$(unit_of /var/lib/nfquiet)" "The run left no line in the journal (standard error dropped, or killed before it could write one).
+The run left no line in the journal (standard error dropped, or killed before it could write one)."
+expect_mails /var/mail/nfroot "$big" "$big_stop_line"
+expect_mails /var/mail/nfroot "$stuck" "$stuck_line"
+expect_mails /var/mail/nfroot "$(unit_of /var/lib/mailbox)" ""
+expect_mails /var/mail/nfroot "$(unit_of /home/bbs)" ""
+expect_mails /var/mail/nfroot "$(unit_of /var/lib/nflocked)" ""
+expect_mails /var/mail/nfsysop "$(unit_of /var/lib/nflocked)" "$locked_line$(lost_of $first)
+$locked_line$(lost_of $second)"
+total=$(inside cat /var/mail/nfsysop | grep -c '^From ' || true)
+[ "$total" = 2 ] && pass "nfsysop got the two mails of the drop-in and nothing else" \
+    || fail "nfsysop got $total mails"
+mail=$(ls "$base/mails" 2>/dev/null | head -n 1)
+# The transport qualifies the address with the machine's name.
+[ -n "$mail" ] && grep -q '^To: nfsysop\(@.*\)\{0,1\}$' "$base/mails/$mail" && pass "the mail is addressed as the drop-in says" \
+    || fail "the mail of the drop-in is not addressed to nfsysop"
+
+if [ $failed != 0 ]; then
+    echo "--- the mail units and the mail transport, last lines:"
+    inside journalctl -q --no-pager -u 'nordfalk-failure-mail@*' | tail -n 30
+    inside tail -n 20 /var/log/exim4/mainlog /var/log/exim4/paniclog 2>/dev/null || true
+fi
 
 echo "== the live sandbox of the service"
 score=$(inside systemd-analyze security "$(unit_of /var/lib/mailbox).service" |

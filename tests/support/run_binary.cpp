@@ -194,4 +194,16 @@ std::string reportBytes(const std::string& message, const std::string& address) 
     return "\r\n" + message + " in Modul NORDFALK an Adresse " + address + "\r\n";
 }
 
+std::string lostPart(const std::string& minute, std::uint64_t firstLost) {
+    const std::string what = firstLost <= 1 ? "every entry of " + minute
+                                            : "the entries of " + minute + " from schedule line " +
+                                                  std::to_string(firstLost) + " on";
+    return "; lost for good: " + what + "; what they would have written: nordfalk-check --at '" +
+           minute + "'";
+}
+
+std::string minuteOf(const std::string& time) {
+    return time.substr(0, std::string("YYYY-MM-DD hh:mm").size());
+}
+
 } // namespace nordfalk::testing

@@ -77,6 +77,15 @@ std::string bannerBytes();
 /// The console report of a failed run: a line end, then the message and its address.
 std::string reportBytes(const std::string& message, const std::string& address);
 
+/// The end of a failure or stop line for a run of `minute` ("1999-01-07 14:00", as the
+/// checker's --at takes it) that handled nothing from schedule line `firstLost` on (0 or 1:
+/// nothing at all): what was lost for good, and the command that shows it.
+std::string lostPart(const std::string& minute, std::uint64_t firstLost);
+
+/// The minute of a test clock's time "YYYY-MM-DD hh:mm:ss[.fraction]", read in UTC; the
+/// seconds are below 30 in every test that uses it.
+std::string minuteOf(const std::string& time);
+
 /// 14:00 on a Thursday in 1999, a tenth of a second in: the clock most runs are tested at.
 inline const std::string at1400 = "1999-01-07 14:00:00.10";
 
