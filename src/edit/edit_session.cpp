@@ -246,8 +246,9 @@ void confirmWhatIsLost(const ScheduleLines& read, const std::vector<ReplacedChar
     const std::string& name = target.schedulePath;
     bool lost = false;
     if (read.nulBytes > 0) {
-        sayLine(name + ": " + linesWord(read.nulLines) + lineList(read.nulLines) + " hold " +
-                digitText(read.nulBytes) + (read.nulBytes == 1 ? " NUL byte" : " NUL bytes") +
+        sayLine(name + ": " + linesWord(read.nulLines) + lineList(read.nulLines) +
+                (read.nulLines.size() == 1 ? " holds " : " hold ") + digitText(read.nulBytes) +
+                (read.nulBytes == 1 ? " NUL byte" : " NUL bytes") +
                 ", which a run drops: the copy leaves them out");
         lost = true;
     }

@@ -12,10 +12,10 @@ namespace nordfalk {
 /// and with look-alikes (//TRANSLIT), opened once for a session.
 struct LocaleConverters {
     std::string codeset; // the locale's, as nl_langinfo names it
-    iconv_t toCp437;
-    iconv_t toCp437LookAlike;
-    iconv_t fromCp437;
-    iconv_t fromCp437LookAlike;
+    iconv_t toCp437 = nullptr; // none until opened
+    iconv_t toCp437LookAlike = nullptr;
+    iconv_t fromCp437 = nullptr;
+    iconv_t fromCp437LookAlike = nullptr;
 
     LocaleConverters() = default;
     LocaleConverters(const LocaleConverters&) = delete;

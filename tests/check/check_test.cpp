@@ -223,6 +223,9 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
         std::string errors;
     };
     const std::string tryHelp = "\nTry 'nordfalk-check --help' for more information.\n";
+    // A missing schedule is named with the system's reason and the directory it is missing in.
+    const std::string missingHere =
+        std::string(std::strerror(ENOENT)) + " (in the directory " + scratch.path + ")\n";
     const Case cases[] = {
         {"--frobnicate", "nordfalk-check: unknown option '--frobnicate'" + tryHelp},
         {"a.cfg b.cfg", "nordfalk-check: only one FILE can be checked at a time" + tryHelp},
@@ -231,11 +234,10 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
          "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]', "
          "'DD.MM.YYYY HH:MM[:SS]' or 'now'" +
              tryHelp},
-        {"", "nordfalk-check: nordfalk.cfg: no such file, or no file handle free\n"},
+        {"", "nordfalk-check: nordfalk.cfg: " + missingHere},
         {"dir", "nordfalk-check: dir: cannot be read (a directory, access refused, or a read "
                 "error)\n"},
-        {"--explain missing.cfg", "nordfalk-check: missing.cfg: no such file, or no file handle "
-                                  "free\n"},
+        {"--explain missing.cfg", "nordfalk-check: missing.cfg: " + missingHere},
         {"--at '1999-01-07 14:05' dir", "nordfalk-check: dir: cannot be read (a directory, "
                                         "access refused, or a read error)\n"},
     };
@@ -590,7 +592,8 @@ TEST_F(CheckTool, UnusableScratchDirectoryIsSaidToBeThat) {
          "nordfalk-check: cannot copy the schedule into a private scratch directory in '" +
              scratch.file("tmp") + "': no room (disk full, or a file size limit)" + fix},
         {"export TMPDIR=" + scratch.file("none"), "--at '1999-01-07 14:05' missing.cfg",
-         "nordfalk-check: missing.cfg: no such file, or no file handle free\n"},
+         std::string("nordfalk-check: missing.cfg: ") + std::strerror(ENOENT) +
+             " (in the directory " + scratch.path + ")\n"},
     };
     for (const Case& c : cases) {
         RunOptions options;
