@@ -1,6 +1,8 @@
 #include "check/run_access.hpp"
 
 #include "driver/file_ownership.hpp"
+#include "driver/run_schedule.hpp"
+#include "output/import_file.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -20,9 +22,8 @@ namespace nordfalk {
 namespace {
 
 constexpr uid_t root = 0;
-constexpr std::string_view importName = "nordfalk.imp";
-constexpr std::string_view scheduleFileBase = "nordfalk.cfg";
-// Piece files of a SEND entry the run writes: nf_<line>.s01 and nf_<line>.s03.
+// Piece files of a SEND entry the run writes: nf_<line>.s01 and nf_<line>.s03, as the
+// message assembly names them.
 constexpr std::string_view piecePrefix = "nf_";
 constexpr std::string_view pieceSuffixes[] = {".s01", ".s03"};
 // More piece files than this with the same fault are counted, not named one by one.
@@ -303,7 +304,7 @@ void lintRunAccess(const std::string& schedulePath, Diagnostics& diagnostics) {
     const std::size_t slash = schedulePath.rfind('/');
     const std::string base =
         slash == std::string::npos ? schedulePath : schedulePath.substr(slash + 1);
-    if (base != scheduleFileBase) {
+    if (base != scheduleFileName) {
         return;
     }
     const std::string directory = slash == std::string::npos ? "."
@@ -318,12 +319,12 @@ void lintRunAccess(const std::string& schedulePath, Diagnostics& diagnostics) {
     lookAtDirectory(look, folder);
     struct stat status {};
     if (::stat(schedulePath.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        lookAtFile(look, std::string(scheduleFileBase), status, S_IRUSR,
+        lookAtFile(look, std::string(scheduleFileName), status, S_IRUSR,
                    "a run of " + account.name + " cannot read it and stops with error 75");
     }
-    const std::string import = directory + "/" + std::string(importName);
+    const std::string import = directory + "/" + std::string(importFileName);
     if (::stat(import.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        lookAtFile(look, std::string(importName), status, S_IWUSR,
+        lookAtFile(look, std::string(importFileName), status, S_IWUSR,
                    "a run of " + account.name + " cannot write it and stops with error 75");
     }
     lookAtPieceFiles(look);

@@ -14,6 +14,7 @@
 #include "edit/schedule_lines.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -185,6 +186,15 @@ char ask(const std::string& question, std::string_view keys, char onEnd) {
 void listReplaced(const std::vector<ReplacedCharacter>& replaced, const ShownCharset& shown,
                   const std::string& prefix, std::string_view lacking, bool fromCp437) {
     for (const ReplacedCharacter& character : replaced) {
+        if (character.notACharacter) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X",
+                          static_cast<unsigned char>(character.original[0]));
+            sayLine(prefix + "line " + digitText(character.line) + ", column " +
+                    digitText(character.column) + ": byte " + byte +
+                    " is no character of the locale's set: saved as '?'");
+            continue;
+        }
         const std::string was =
             fromCp437 ? shownText(character.original, shown) : character.original;
         const std::string now =
@@ -385,6 +395,19 @@ int installSchedule(const std::string& directory, const std::string& file, Insta
         std::vector<ReplacedCharacter> replaced;
         const std::vector<std::string> lines =
             cp437Lines(converters, input, lastLineEnded, replaced);
+        // Bytes that are no text of the locale are no guess either: code page 437 bytes
+        // mixed into UTF-8 would each become "?".
+        for (const ReplacedCharacter& character : replaced) {
+            if (character.notACharacter) {
+                char byte[8];
+                std::snprintf(byte, sizeof byte, "0x%02X",
+                              static_cast<unsigned char>(character.original[0]));
+                refuseEdit(name + ": line " + digitText(character.line) + ", column " +
+                           digitText(character.column) + ": byte " + byte + " is no character of " +
+                           converters.codeset + ": not installed, " + target.schedulePath +
+                           " is unchanged (code page 437 bytes go in with --from cp437)");
+            }
+        }
         listReplaced(replaced, shown, name + ": ", "is not in code page 437: saved as", false);
         bytes = scheduleBytes(lines, lastLineEnded);
     }

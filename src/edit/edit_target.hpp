@@ -1,13 +1,15 @@
 #pragma once
 
+#include "driver/run_schedule.hpp"
+
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 namespace nordfalk {
 
-/// The schedule's name in a mailbox directory.
-inline constexpr const char* scheduleName = "nordfalk.cfg";
+/// The schedule's name in a mailbox directory, as a run opens it (a literal, so ended by NUL).
+inline constexpr const char* scheduleName = scheduleFileName.data();
 
 /// The mailbox directory a schedule is edited in, and the schedule as the edit found it.
 struct EditTarget {

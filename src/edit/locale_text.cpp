@@ -151,7 +151,7 @@ std::string cp437Line(const LocaleConverters& converters, std::string_view text,
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
             state = std::mbstate_t{};
             replaced.push_back(
-                ReplacedCharacter{line, column, std::string(text.substr(p, 1)), "?"});
+                ReplacedCharacter{line, column, std::string(text.substr(p, 1)), "?", true});
             cp437 += '?';
             ++p;
             continue;

@@ -11,7 +11,7 @@ namespace nordfalk {
 /// The C library's converters between code page 437 and the locale's character set, exact
 /// and with look-alikes (//TRANSLIT), opened once for a session.
 struct LocaleConverters {
-    std::string codeset; // the locale's, as nl_langinfo names it
+    std::string codeset;       // the locale's, as nl_langinfo names it
     iconv_t toCp437 = nullptr; // none until opened
     iconv_t toCp437LookAlike = nullptr;
     iconv_t fromCp437 = nullptr;
@@ -26,9 +26,10 @@ struct LocaleConverters {
 /// A character that could not pass unchanged, and what took its place.
 struct ReplacedCharacter {
     std::uint64_t line = 0;
-    std::size_t column = 0;  // counted in characters, from 1
-    std::string original;    // as it was, in the set it came in
-    std::string replacement; // as it became, in the set it went to
+    std::size_t column = 0;     // counted in characters, from 1
+    std::string original;       // as it was, in the set it came in
+    std::string replacement;    // as it became, in the set it went to
+    bool notACharacter = false; // `original` is a byte that is no character of its set
 };
 
 /// Sets the process's locale from the environment and opens the converters for its

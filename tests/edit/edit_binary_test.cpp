@@ -244,6 +244,16 @@ TEST_F(EditTool, InstallTakesLocaleTextOrCodePage437BytesAsARunReadsThem) {
     result = edit("--install - --from cp437", "false", "BAKE#XX:00#\xC3\xBC\nEXEC#XX:XX#y\n");
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(readBytes(schedule), "BAKE#XX:00#\xC3\xBC\r\nEXEC#XX:XX#y\r\n");
+    // Code page 437 bytes in text of the locale are refused, not made "?".
+    writeBytes(scratch.file("mixed"), "BAKE#XX:00#Gr\xC3\xBC\xC3\x9F"
+                                      "e\nWALL#XX:00#Sch\x94n\n");
+    result = edit("--install " + scratch.file("mixed"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "nordfalk-edit: " + scratch.file("mixed") +
+                                 ": line 2, column 15: byte 0x94 is no character of UTF-8: not "
+                                 "installed, ./nordfalk.cfg is unchanged (code page 437 bytes go "
+                                 "in with --from cp437)\n");
+    EXPECT_EQ(readBytes(schedule), "BAKE#XX:00#\xC3\xBC\r\nEXEC#XX:XX#y\r\n");
 }
 
 TEST_F(EditTool, BytesAnEditorCannotGiveBackAreNamedBeforeItStarts) {
