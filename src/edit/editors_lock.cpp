@@ -26,9 +26,11 @@ void takeEditorsLock(EditorsLock& lock, const EditTarget& target) {
     lock.fd = ::openat(target.directoryFd, editorsLockName,
                        O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
     if (lock.fd >= 0) {
-        if (::geteuid() == 0) {
-            // Best effort: root's lock file works for every account, which can open it to read.
-            (void)::fchown(lock.fd, target.directoryStatus.st_uid, target.directoryStatus.st_gid);
+        // Given to the directory's owner where root can; a lock file root keeps works as
+        // well, since every account can open it to read and lock it.
+        if (::geteuid() == 0 &&
+            ::fchown(lock.fd, target.directoryStatus.st_uid, target.directoryStatus.st_gid) != 0) {
+            errno = 0;
         }
     } else if (errno == EEXIST) {
         lock.fd = ::openat(target.directoryFd, editorsLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
