@@ -182,26 +182,43 @@ char ask(const std::string& question, std::string_view keys, char onEnd) {
     }
 }
 
+// "line 2, column 14: " for a character of a converted text.
+std::string placeOf(const ReplacedCharacter& character) {
+    std::string place = "line ";
+    place += digitText(character.line);
+    place += ", column ";
+    place += digitText(character.column);
+    place += ": ";
+    return place;
+}
+
+// "byte 0x94" for a byte that is no character of its set.
+std::string byteOf(const ReplacedCharacter& character) {
+    char byte[16];
+    std::snprintf(byte, sizeof byte, "byte 0x%02X",
+                  static_cast<unsigned char>(character.original[0]));
+    return byte;
+}
+
 // The characters that came through the conversion as something else.
 void listReplaced(const std::vector<ReplacedCharacter>& replaced, const ShownCharset& shown,
                   const std::string& prefix, std::string_view lacking, bool fromCp437) {
     for (const ReplacedCharacter& character : replaced) {
+        std::string line = prefix;
+        line += placeOf(character);
         if (character.notACharacter) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X",
-                          static_cast<unsigned char>(character.original[0]));
-            sayLine(prefix + "line " + digitText(character.line) + ", column " +
-                    digitText(character.column) + ": byte " + byte +
-                    " is no character of the locale's set: saved as '?'");
-            continue;
+            line += byteOf(character);
+            line += " is no character of the locale's set: saved as '?'";
+        } else {
+            line += '\'';
+            line += fromCp437 ? shownText(character.original, shown) : character.original;
+            line += "' ";
+            line += lacking;
+            line += " '";
+            line += fromCp437 ? character.replacement : shownText(character.replacement, shown);
+            line += '\'';
         }
-        const std::string was =
-            fromCp437 ? shownText(character.original, shown) : character.original;
-        const std::string now =
-            fromCp437 ? character.replacement : shownText(character.replacement, shown);
-        sayLine(prefix + "line " + digitText(character.line) + ", column " +
-                digitText(character.column) + ": '" + was + "' " + std::string(lacking) + " '" +
-                now + "'");
+        sayLine(line);
     }
 }
 
@@ -399,12 +416,9 @@ int installSchedule(const std::string& directory, const std::string& file, Insta
         // mixed into UTF-8 would each become "?".
         for (const ReplacedCharacter& character : replaced) {
             if (character.notACharacter) {
-                char byte[8];
-                std::snprintf(byte, sizeof byte, "0x%02X",
-                              static_cast<unsigned char>(character.original[0]));
-                refuseEdit(name + ": line " + digitText(character.line) + ", column " +
-                           digitText(character.column) + ": byte " + byte + " is no character of " +
-                           converters.codeset + ": not installed, " + target.schedulePath +
+                refuseEdit(name + ": " + placeOf(character) + byteOf(character) +
+                           " is no character of " + converters.codeset + ": not installed, " +
+                           target.schedulePath +
                            " is unchanged (code page 437 bytes go in with --from cp437)");
             }
         }
