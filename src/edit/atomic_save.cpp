@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -72,6 +73,26 @@ struct SaveFile {
 };
 
 } // namespace
+
+void removeLeftOverSaves(const EditTarget& target) {
+    const int fd = ::openat(target.directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (folder == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return; // a save works without; the left-overs stay for the next one
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat status {};
+        if (std::string_view(entry->d_name).starts_with(saveFilePrefix) &&
+            ::fstatat(target.directoryFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode)) {
+            ::unlinkat(target.directoryFd, entry->d_name, 0);
+        }
+    }
+    ::closedir(folder);
+}
 
 void saveSchedule(const EditTarget& target, std::string_view bytes) {
     StopsHeld stops;

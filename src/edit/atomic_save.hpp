@@ -18,4 +18,9 @@ inline constexpr std::string_view saveFilePrefix = ".nordfalk-edit-";
 /// editors' lock.
 void saveSchedule(const EditTarget& target, std::string_view bytes);
 
+/// Removes save files a killed save left in the target's directory. Only for the holder of
+/// the editors' lock: every save is made under it, so no save file then belongs to a live
+/// one.
+void removeLeftOverSaves(const EditTarget& target);
+
 } // namespace nordfalk

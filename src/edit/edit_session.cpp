@@ -318,6 +318,7 @@ void saveUnderLock(const EditTarget& target, std::string_view bytes, PrivateCopy
         }
         refuseEdit(target.schedulePath + " changed while it was being installed: not saved");
     }
+    removeLeftOverSaves(target);
     saveSchedule(target, bytes);
 }
 

@@ -234,12 +234,16 @@ TEST_F(EditTool, InstallRefusesABadScheduleAndChangesNothing) {
 }
 
 TEST_F(EditTool, InstallTakesLocaleTextOrCodePage437BytesAsARunReadsThem) {
+    // A save file a killed save left behind is tidied away by the next save.
+    writeBytes(directory + "/.nordfalk-edit-Ab3dE6gH9jK1", "BAKE#XX:00#ha");
     writeBytes(scratch.file("utf8"), "BAKE#XX:00#Gr\xC3\xBC\xC3\x9F"
                                      "e\nWALL#XX:30#x");
     RunResult result = edit("--install " + scratch.file("utf8"));
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(readBytes(schedule), "BAKE#XX:00#Gr\x81\xE1"
                                    "e\r\nWALL#XX:30#x");
+    EXPECT_EQ(listDirectory(directory),
+              (std::vector<std::string>{".nordfalk-edit.lock", "nordfalk.cfg"}));
     // The same bytes as code page 437 are not guessed at: \xC3\xBC stays two characters.
     result = edit("--install - --from cp437", "false", "BAKE#XX:00#\xC3\xBC\nEXEC#XX:XX#y\n");
     EXPECT_EQ(result.status, 0) << result.errors;
