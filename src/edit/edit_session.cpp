@@ -375,8 +375,9 @@ int editSchedule(const std::string& directory) {
         if (verdict.errors > 0) {
             const char choice =
                 ask("What now? (e)dit again, e(x)it without saving, (s)ave anyway: ", "exs", 'x');
+            // Edited again, the copy is still compared with the schedule: one left as it
+            // was after the question is linted and asked about again, not taken as unchanged.
             if (choice == 'e') {
-                text = edited;
                 continue;
             }
             if (choice == 'x') {

@@ -180,6 +180,17 @@ TEST_F(EditTool, TheLintLoopAsksWhatNowAndDoesWhatIsAnswered) {
         }
         EXPECT_EQ(asked, c.questions) << c.answers << result.errors;
     }
+    // Edited again and left as it was, the copy is asked about again, not taken as unchanged.
+    writeBytes(schedule, good);
+    ::unlink(counter.c_str());
+    const std::string once =
+        editor("once", "[ -e '" + counter + "' ] || printf 'BAKE#12:00\\n' > \"$1\"; touch '" +
+                           counter + "'");
+    RunResult again = edit("", once, "e\nx\n");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(readBytes(schedule), good);
+    EXPECT_EQ(again.errors.find(whatNow, again.errors.find(whatNow) + 1) != std::string::npos, true)
+        << again.errors;
     // Warnings alone are shown and the schedule is saved.
     RunResult result = edit("", editor("warn", "printf 'BAKE#25:00#nie\\n' > \"$1\""));
     EXPECT_EQ(result.status, 0);
