@@ -85,6 +85,23 @@ TEST(VimFileType, ReadsAndWritesTheScheduleAsCodePage437ByteForByte) {
     EXPECT_EQ(readBytes(scratch.file("nordfalk.cfg")), "BAKE#XX:XX#Sch\x94nen Abend\r\n# x\r\n");
 }
 
+// nordfalk-edit's copy is text of the locale: highlighted as a schedule, read and written
+// as the locale's set, byte for byte.
+TEST(VimFileType, TheCopyOfNordfalkEditIsAScheduleInTheLocalesSet) {
+    if (!haveVim()) {
+        GTEST_SKIP() << "vim is not installed";
+    }
+    ScratchDirectory scratch;
+    const std::string copy = "BAKE#XX:XX#Sch\xC3\xB6nen Abend \xE2\x80\x93 gut\n# Ende";
+    writeBytes(scratch.file("nordfalk.cfg.edit"), copy);
+    ASSERT_EQ(runVim(scratch, "nordfalk.cfg.edit",
+                     "call writefile([&filetype, &fileencoding, &fileformat], 'seen')\nwrite"),
+              0);
+    EXPECT_EQ(lines(readBytes(scratch.file("seen"))),
+              (std::vector<std::string>{"nordfalk", "utf-8", "unix"}));
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.cfg.edit")), copy);
+}
+
 // What the C library's converter makes of a UTF-8 character code page 437 lacks, back in
 // UTF-8: the look-alike nordfalk-edit writes.
 std::string lookAlike(const std::string& utf8) {
