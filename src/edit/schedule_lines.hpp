@@ -23,7 +23,8 @@ struct ScheduleLines {
 ScheduleLines readScheduleLines(std::string_view bytes);
 
 /// The lines as a schedule file holds them: each followed by CR LF, but the last one only
-/// when `lastLineEnded`.
+/// when `lastLineEnded`. An empty last line without a line end (NUL bytes alone) is no
+/// bytes at all: a run reads one line less, an ignored one with nothing after it.
 std::string scheduleBytes(const std::vector<std::string>& lines, bool lastLineEnded);
 
 } // namespace nordfalk
