@@ -7,6 +7,7 @@
 #include "check/lint.hpp"
 #include "check/local_time.hpp"
 #include "check/preview.hpp"
+#include "check/run_access.hpp"
 #include "check/time_zone.hpp"
 #include "common/console.hpp"
 #include "common/fatal_error.hpp"
@@ -17,6 +18,7 @@
 #include "driver/run_schedule.hpp"
 #include "driver/standard_descriptors.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -98,10 +100,21 @@ int answer(std::string_view text) {
     return checkStatusClean;
 }
 
-std::string unreadableReason(const FatalError& error) {
+// The directory a file named on the command line lies in, as a sysop would look for it.
+std::string directoryOf(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash != std::string::npos) {
+        return slash == 0 ? "/" : file.substr(0, slash);
+    }
+    char here[4096];
+    return ::getcwd(here, sizeof here) != nullptr ? here : ".";
+}
+
+std::string unreadableReason(const FatalError& error, const std::string& file) {
     switch (error.code) {
     case ErrorCode::fileNotFound:
-        return "no such file, or no file handle free";
+        return std::string(std::strerror(error.systemError != 0 ? error.systemError : ENOENT)) +
+               " (in the directory " + directoryOf(file) + ")";
     case ErrorCode::accessDenied:
         return "locked by another program";
     case ErrorCode::outOfStringSpace:
@@ -170,13 +183,14 @@ int runCheck(const CheckOptions& options) {
         diagnostics.charset = shownCharsetNamed(localeCodeset());
         diagnostics.warnings = unknownTimeZone ? 1 : 0;
         lintSchedule(options.file, diagnostics);
+        lintRunAccess(options.file, diagnostics);
         writeConsoleBytes(out, summaryLine(diagnostics) + "\n");
         flushConsole(out);
         bool failed = diagnostics.errors > 0 || (options.strict && diagnostics.warnings > 0);
         return failed ? checkStatusFindings : checkStatusClean;
     } catch (const FatalError& error) {
         flushConsole(out);
-        printError(options.file + ": " + unreadableReason(error));
+        printError(options.file + ": " + unreadableReason(error, options.file));
         return checkStatusUsage;
     } catch (const ScratchUnusable& scratch) {
         flushConsole(out);

@@ -7,6 +7,7 @@
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
 #include "common/text.hpp"
+#include "driver/run_schedule.hpp"
 #include "driver/schedule_walk.hpp"
 #include "schedule/time_slot.hpp"
 #include "schedule/word_splitter.hpp"
@@ -130,10 +131,21 @@ std::string shellWord(const std::string& name) {
     return quoted + "\"";
 }
 
-// The conversion to code page 437 for any UTF-8 text: into a new file, which is moved over
-// the schedule only once iconv has converted all of it. A character that code page 437 has
-// no form for becomes a look-alike ("EUR") or "?" instead of stopping the conversion.
+// The conversion to code page 437 for any UTF-8 text. A schedule goes through nordfalk-edit,
+// which installs it in one rename with its owner and mode kept (a file written by root
+// under umask 077 would stop every run); any other file into a new file, which is moved
+// over it only once iconv has converted all of it. Either way a character that code page
+// 437 has no form for becomes a look-alike ("EUR") or "?" instead of stopping the
+// conversion, and a file that mixes both sets is refused whole.
 std::string conversionRecipe(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    if (fileName.substr(slash == std::string::npos ? 0 : slash + 1) == scheduleFileName) {
+        std::string recipe = "LC_ALL=C.UTF-8 nordfalk-edit --install " + shellWord(fileName);
+        if (slash != std::string::npos) {
+            recipe += " " + shellWord(slash == 0 ? "/" : fileName.substr(0, slash));
+        }
+        return recipe;
+    }
     const std::string file = shellWord(fileName);
     const std::string converted = shellWord(fileName + ".new");
     return "iconv -f UTF-8 -t CP437//TRANSLIT " + file + " > " + converted + " && mv " + converted +

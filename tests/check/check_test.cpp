@@ -223,6 +223,9 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
         std::string errors;
     };
     const std::string tryHelp = "\nTry 'nordfalk-check --help' for more information.\n";
+    // A missing schedule is named with the system's reason and the directory it is missing in.
+    const std::string missingHere =
+        std::string(std::strerror(ENOENT)) + " (in the directory " + scratch.path + ")\n";
     const Case cases[] = {
         {"--frobnicate", "nordfalk-check: unknown option '--frobnicate'" + tryHelp},
         {"a.cfg b.cfg", "nordfalk-check: only one FILE can be checked at a time" + tryHelp},
@@ -231,11 +234,10 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
          "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]', "
          "'DD.MM.YYYY HH:MM[:SS]' or 'now'" +
              tryHelp},
-        {"", "nordfalk-check: nordfalk.cfg: no such file, or no file handle free\n"},
+        {"", "nordfalk-check: nordfalk.cfg: " + missingHere},
         {"dir", "nordfalk-check: dir: cannot be read (a directory, access refused, or a read "
                 "error)\n"},
-        {"--explain missing.cfg", "nordfalk-check: missing.cfg: no such file, or no file handle "
-                                  "free\n"},
+        {"--explain missing.cfg", "nordfalk-check: missing.cfg: " + missingHere},
         {"--at '1999-01-07 14:05' dir", "nordfalk-check: dir: cannot be read (a directory, "
                                         "access refused, or a read error)\n"},
     };
@@ -590,7 +592,8 @@ TEST_F(CheckTool, UnusableScratchDirectoryIsSaidToBeThat) {
          "nordfalk-check: cannot copy the schedule into a private scratch directory in '" +
              scratch.file("tmp") + "': no room (disk full, or a file size limit)" + fix},
         {"export TMPDIR=" + scratch.file("none"), "--at '1999-01-07 14:05' missing.cfg",
-         "nordfalk-check: missing.cfg: no such file, or no file handle free\n"},
+         std::string("nordfalk-check: missing.cfg: ") + std::strerror(ENOENT) +
+             " (in the directory " + scratch.path + ")\n"},
     };
     for (const Case& c : cases) {
         RunOptions options;
@@ -675,8 +678,7 @@ TEST_F(CheckTool, CodePageShownInTheLocalesCharacterSet) {
     const std::string warning = "nordfalk.cfg:2:14: warning: text holds UTF-8 (";
     const std::string shows = "): the mailbox system reads code page 437 and shows \"";
     const std::string fix =
-        "\"; convert the file with 'iconv -f UTF-8 -t CP437//TRANSLIT "
-        "nordfalk.cfg > nordfalk.cfg.new && mv nordfalk.cfg.new nordfalk.cfg' "
+        "\"; convert the file with 'LC_ALL=C.UTF-8 nordfalk-edit --install nordfalk.cfg' "
         "(a character without a code page 437 form becomes a look-alike or '?')\n";
     const std::string keyword = "' is no keyword ('BAKE' must stand alone at the start of the "
                                 "line, directly before '#'): the line is ignored\n";
@@ -714,9 +716,18 @@ TEST_F(CheckTool, TheConversionLintNamesWorksAsTyped) {
         ASSERT_NE(start, std::string::npos) << warning;
         start += before.size();
         const std::string recipe = warning.substr(start, warning.find("' (", start) - start);
-        ASSERT_EQ(std::system(("cd '" + scratch.path + "' && " + recipe).c_str()), 0) << recipe;
+        // The schedule goes in through nordfalk-edit, which leaves its editors' lock.
+        const std::string programs = std::string(NORDFALK_EDIT_BINARY);
+        ASSERT_EQ(std::system(("cd '" + scratch.path + "' && PATH='" +
+                               programs.substr(0, programs.rfind('/')) + "':$PATH && " + recipe)
+                                  .c_str()),
+                  0)
+            << recipe;
         EXPECT_EQ(readBytes(scratch.file(name)), "BAKE#XX:XX#Sch\x94nen Abend f\x81r 5 EUR ?\r\n");
-        EXPECT_EQ(listDirectory(scratch.path), Files{name});
+        const Files left =
+            name == "nordfalk.cfg" ? Files{".nordfalk-edit.lock", name} : Files{name};
+        EXPECT_EQ(listDirectory(scratch.path), left);
+        ::unlink(scratch.file(".nordfalk-edit.lock").c_str());
         EXPECT_EQ(checkIn("C.UTF-8", "'" + name + "'").console, "no problems found\n");
         ::unlink(scratch.file(name).c_str());
     }

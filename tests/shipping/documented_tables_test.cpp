@@ -13,6 +13,7 @@
 #include "common/text.hpp"
 #include "driver/exit_status.hpp"
 #include "driver/failure_line.hpp"
+#include "edit/exit_status.hpp"
 #include "schedule/keywords.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/tables.hpp"
@@ -461,6 +462,14 @@ std::vector<CodeRow> runExitRows() {
     return rows;
 }
 
+std::vector<CodeRow> editExitRows() {
+    std::vector<CodeRow> rows;
+    for (int status : editExitStatuses) {
+        rows.push_back({std::to_string(status), "", ""});
+    }
+    return rows;
+}
+
 std::vector<CodeRow> checkExitRows() {
     std::vector<CodeRow> rows;
     for (int status : checkExitStatuses) {
@@ -516,6 +525,7 @@ const CodeTable codeTables[] = {
     {"Steps", stepRows, withoutQuotes},
     {"nordfalk exit statuses", runExitRows, exitKey},
     {"nordfalk-check exit statuses", checkExitRows, exitKey},
+    {"nordfalk-edit exit statuses", editExitRows, exitKey},
 };
 
 bool textStartsWith(const std::string& text, const std::string& start) {

@@ -1,20 +1,24 @@
 #!/bin/sh
-# The README's two lines for editing the schedule in a UTF-8 editor work as typed: with the
-# editor left out, a schedule of every byte but the line ends comes back byte for byte.
+# The README's line for scripts that write the schedule works as typed: with the script's
+# output in UTF-8 and a umask of 077, the schedule comes out as code page 437 with CR LF,
+# mode 0644, and its directory's owner's when root installs it.
 #   editing_recipe.sh SOURCE_DIR BINARY_DIR
 set -eu
 src=$1 bin=$(cd "$2" && pwd)
-recipe=$(grep -A1 '^  iconv -f CP437 -t UTF-8 nordfalk.cfg > ' "$src/README.md" | sed 's/^  //')
-[ "$(printf '%s\n' "$recipe" | wc -l)" = 2 ] || { echo "README.md: no editing recipe"; exit 1; }
+recipe=$(grep '^make-plan > plan.txt && nordfalk-edit --install ' "$src/README.md" || true)
+[ -n "$recipe" ] || { echo "README.md: no line for scripts"; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-printf '# ' > "$dir/nordfalk.cfg"
-LC_ALL=C awk 'BEGIN { for (c = 1; c < 256; c++) if (c != 10 && c != 13) printf "%c", c }' \
-    </dev/null >> "$dir/nordfalk.cfg"
-printf '\r\nBAKE#XX:XX#Sch\224nen Abend\r\n' >> "$dir/nordfalk.cfg"
-cp "$dir/nordfalk.cfg" "$dir/expected"
-# The editor is the one step left out: "nano nordfalk.utf8" saves what it read.
-(cd "$dir" && PATH="$bin:$PATH" && eval "$(printf '%s\n' "$recipe" | sed 's/nano nordfalk.utf8/:/')")
-cmp "$dir/expected" "$dir/nordfalk.cfg"
-[ "$(ls "$dir")" = "expected
-nordfalk.cfg" ] || { echo "left behind:"; ls "$dir"; exit 1; }
+mkdir "$dir/mbox"
+owner=$(id -u)
+if [ "$owner" = 0 ] && id nobody >/dev/null 2>&1; then
+    chown nobody "$dir/mbox"
+    owner=$(id -u nobody)
+fi
+make_plan() { printf 'BAKE#XX:00#Sch\303\266nen Abend\n# Ende\n'; }
+line=$(printf '%s\n' "$recipe" | sed "s|make-plan|make_plan|; s|/var/lib/mailbox|$dir/mbox|")
+(cd "$dir" && umask 077 && PATH="$bin:$PATH" LC_ALL=C.UTF-8 && eval "$line")
+printf 'BAKE#XX:00#Sch\224nen Abend\r\n# Ende\r\n' | cmp - "$dir/mbox/nordfalk.cfg"
+[ "$(stat -c '%u %a' "$dir/mbox/nordfalk.cfg")" = "$owner 644" ] \
+    || { stat "$dir/mbox/nordfalk.cfg"; exit 1; }
+echo "the README's line for scripts installs the schedule as a run needs it"

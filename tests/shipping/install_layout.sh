@@ -10,16 +10,22 @@ DESTDIR=$stage cmake --install "$build" >/dev/null
 p=${prefix#/}
 expected="$p/bin/nordfalk
 $p/bin/nordfalk-check
+$p/bin/nordfalk-edit
 $p/lib/systemd/system/nordfalk-failure-mail@.service
 $p/lib/systemd/system/nordfalk@.service
 $p/lib/systemd/system/nordfalk@.timer
 $p/libexec/nordfalk/nordfalk-failure-mail
+$p/share/bash-completion/completions/nordfalk-check
+$p/share/bash-completion/completions/nordfalk-edit
 $p/share/doc/nordfalk/changelog.gz
 $p/share/doc/nordfalk/copyright
 $p/share/doc/nordfalk/examples/cron.d/nordfalk
 $p/share/doc/nordfalk/examples/nordfalk.cfg
 $p/share/man/man1/nordfalk-check.1.gz
+$p/share/man/man1/nordfalk-edit.1.gz
 $p/share/man/man1/nordfalk.1.gz
+$p/share/man/man5/nordfalk.cfg.5.gz
+$p/share/nano/nordfalk.nanorc
 $p/share/vim/vimfiles/ftdetect/nordfalk.vim
 $p/share/vim/vimfiles/ftplugin/nordfalk.vim
 $p/share/vim/vimfiles/syntax/nordfalk.vim"
@@ -31,6 +37,8 @@ fi
 src=$(dirname "$0")/../..
 gzip -dc "$stage/$p/share/man/man1/nordfalk.1.gz" | cmp - "$src/doc/nordfalk.1"
 gzip -dc "$stage/$p/share/man/man1/nordfalk-check.1.gz" | cmp - "$src/doc/nordfalk-check.1"
+gzip -dc "$stage/$p/share/man/man1/nordfalk-edit.1.gz" | cmp - "$src/doc/nordfalk-edit.1"
+gzip -dc "$stage/$p/share/man/man5/nordfalk.cfg.5.gz" | cmp - "$src/doc/nordfalk.cfg.5"
 gzip -dc "$stage/$p/share/doc/nordfalk/changelog.gz" | cmp - "$src/packaging/debian/changelog"
 grep -qx "ExecStart=$prefix/bin/nordfalk" "$stage/$p/lib/systemd/system/nordfalk@.service"
 grep -qx "ExecStart=$prefix/libexec/nordfalk/nordfalk-failure-mail" \
@@ -38,6 +46,7 @@ grep -qx "ExecStart=$prefix/libexec/nordfalk/nordfalk-failure-mail" \
 [ -x "$stage/$p/libexec/nordfalk/nordfalk-failure-mail" ]
 "$stage/$p/bin/nordfalk" --version
 "$stage/$p/bin/nordfalk-check" --version
+"$stage/$p/bin/nordfalk-edit" --version
 
 # Uninstalling removes every file and every folder the install made, and nothing that was
 # there before: a folder that was empty then, another package's file.

@@ -3,6 +3,7 @@
 // the placeholder letters and the too-short rule are taken from the program's own tables
 // and code, so a keyword added there and not here fails this test.
 #include "calendar/placeholders.hpp"
+#include "check/slot_words.hpp"
 #include "driver/schedule_walk.hpp"
 #include "schedule/keywords.hpp"
 #include "schedule/time_slot.hpp"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iconv.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,67 @@ TEST(VimFileType, ReadsAndWritesTheScheduleAsCodePage437ByteForByte) {
     EXPECT_EQ(readBytes(scratch.file("nordfalk.cfg")), "BAKE#XX:XX#Sch\x94nen Abend\r\n# x\r\n");
 }
 
+// nordfalk-edit's copy is text of the locale: highlighted as a schedule, read and written
+// as the locale's set, byte for byte.
+TEST(VimFileType, TheCopyOfNordfalkEditIsAScheduleInTheLocalesSet) {
+    if (!haveVim()) {
+        GTEST_SKIP() << "vim is not installed";
+    }
+    ScratchDirectory scratch;
+    const std::string copy = "BAKE#XX:XX#Sch\xC3\xB6nen Abend \xE2\x80\x93 gut\n# Ende";
+    writeBytes(scratch.file("nordfalk.cfg.edit"), copy);
+    ASSERT_EQ(runVim(scratch, "nordfalk.cfg.edit",
+                     "call writefile([&filetype, &fileencoding, &fileformat], 'seen')\nwrite"),
+              0);
+    EXPECT_EQ(lines(readBytes(scratch.file("seen"))),
+              (std::vector<std::string>{"nordfalk", "utf-8", "unix"}));
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.cfg.edit")), copy);
+}
+
+// What the C library's converter makes of a UTF-8 character code page 437 lacks, back in
+// UTF-8: the look-alike nordfalk-edit writes.
+std::string lookAlike(const std::string& utf8) {
+    iconv_t converter = ::iconv_open("IBM437//TRANSLIT", "UTF-8");
+    std::string in = utf8;
+    char out[32];
+    char* from = in.data();
+    char* to = out;
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = sizeof out;
+    ::iconv(converter, &from, &inLeft, &to, &outLeft);
+    ::iconv_close(converter);
+    return std::string(out, static_cast<std::size_t>(to - out));
+}
+
+TEST(VimFileType, ACharacterTheCodePageLacksIsWrittenAsItsLookAlikeAndNamed) {
+    if (!haveVim()) {
+        GTEST_SKIP() << "vim is not installed";
+    }
+    ScratchDirectory scratch;
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:00#Sch\x94n\r\n");
+    const std::string dash = "\xE2\x80\x93";
+    const std::string euro = "\xE2\x82\xAC";
+    // Typed in vim: an en dash and a euro sign; written, and written to a command as the
+    // README's check does.
+    ASSERT_EQ(runVim(scratch, "nordfalk.cfg",
+                     "call setline(2, 'WALL#XX:00#a " + dash + " b " + euro +
+                         "')\nwrite\nwrite !cat > piped\n"
+                         "call writefile(split(execute('messages'), \"\\n\"), 'said')"),
+              0);
+    const std::string written =
+        "BAKE#XX:00#Sch\x94n\r\nWALL#XX:00#a " + lookAlike(dash) + " b " + lookAlike(euro) + "\r\n";
+    EXPECT_EQ(readBytes(scratch.file("nordfalk.cfg")), written);
+    EXPECT_EQ(readBytes(scratch.file("piped")), written);
+    const std::string said = readBytes(scratch.file("said"));
+    EXPECT_NE(said.find("nordfalk: code page 437 lacks 2 characters, written as look-alikes: "
+                        "line 2, column 14: '" +
+                        dash + "' as '" + lookAlike(dash) + "'; line 2, column 18: '" + euro +
+                        "' as '" + lookAlike(euro) + "'"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("E513"), std::string::npos) << said;
+}
+
 TEST(VimFileType, HighlightsWhatARunSees) {
     if (!haveVim()) {
         GTEST_SKIP() << "vim is not installed";
@@ -121,6 +184,16 @@ TEST(VimFileType, HighlightsWhatARunSees) {
     probes.push_back({"BAKE#XX:XX#a %x b", 14, "nordfalkText"});
     probes.push_back({"SEND#06:30#ALL#7#Titel", 15, "nordfalkField"});
     probes.push_back({"BAKE#7:30#x", 6, "nordfalkOddSlot"});
+    // A slot that matches no minute of the day, as the checker finds it, shows as odd: hours
+    // and minutes past the clock's, a wildcard half typed.
+    MinutesOfADay day = minutesOfADay();
+    for (const std::string field : {"00", "09", "19", "23", "24", "25", "29", "59", "60", "99",
+                                    "XX", "xX", "X5", "5X", "-1"}) {
+        for (const std::string& slot : {field + ":00#", "XX:" + field + "#"}) {
+            probes.push_back({"BAKE#" + slot + "x", 6,
+                              slotEverMatches(day, slot) ? "nordfalkSlot" : "nordfalkOddSlot"});
+        }
+    }
     probes.push_back({"BAKE#xx:xx#x", 6, "nordfalkSlot"});
     // Too short for a slot exactly where a run stops: the rest, less one trailing "#", has
     // fewer characters than a slot.

@@ -24,5 +24,7 @@ augroup nordfalk_schedule
   autocmd BufNewFile nordfalk.cfg setlocal fileencoding=cp437 fileformat=dos
 augroup END
 
-" "set", not "setfiletype": vim's own rules have named every *.cfg file by now.
-autocmd BufNewFile,BufRead nordfalk.cfg set filetype=nordfalk
+" "set", not "setfiletype": vim's own rules have named every *.cfg file by now. The copy
+" nordfalk-edit hands an editor (nordfalk.cfg.edit) is in the locale's character set, so it
+" gets the file type without the code page.
+autocmd BufNewFile,BufRead nordfalk.cfg,nordfalk.cfg.edit set filetype=nordfalk

@@ -23,7 +23,9 @@ syntax match nordfalkSlotMark /#/ contained nextgroup=nordfalkOddSlot,nordfalkSl
 " Later items win where several start at one place: a slot over six odd characters, a
 " too-short entry over both.
 syntax match nordfalkOddSlot /.\{6}/ contained nextgroup=nordfalkText
-syntax match nordfalkSlot /\%(XX\|\d\d\):\%(XX\|\d\d\)#/ contained nextgroup=nordfalkText
+" A slot that matches some minute of the day: hours 00 to 23, minutes 00 to 59, or XX. Any
+" other six characters (25:00#, X5:00#) never match and show in the warning colour.
+syntax match nordfalkSlot /\%(XX\|[01]\d\|2[0-3]\):\%(XX\|[0-5]\d\)#/ contained nextgroup=nordfalkText
 " Fewer than six characters after the "#", not counting one "#" at the very end. A run of
 " blanks or "@" counts here as typed, where the run shrinks it to one character first.
 syntax match nordfalkTooShort /.\{0,5}#\=$/ contained
