@@ -5,6 +5,8 @@
 // alone, and the console, the exit status and every file are compared byte for byte.
 #include "build_config.hpp"
 #include "common/fatal_error.hpp"
+#include "common/schedule_reader.hpp"
+#include "common/text.hpp"
 #include "schedule/keywords.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
@@ -261,6 +263,41 @@ TEST(LineLengths, EveryKeywordInLinesOfEveryLengthUpTo40) {
             expectSameRun(run(lines), runByTheRules(lines), name + ": then " + stop);
         }
     }
+}
+
+// A line of exactly a text's length joined from two read blocks is read whole; one of a byte
+// more, across the next block's end, stops the run at its own line.
+TEST(LineLengths, LinesAtTheLimitAcrossTheReadBlocks) {
+    std::vector<std::string> lines;
+    std::size_t bytes = 0;
+    const auto add = [&lines, &bytes](const std::string& line) {
+        lines.push_back(line);
+        bytes += line.size() + 2;
+    };
+    // Comment lines of three bytes or more (with their CR LF) up to `offset`.
+    const auto fillUpTo = [&add, &bytes](std::size_t offset) {
+        ASSERT_GE(offset, bytes + 3);
+        while (bytes < offset) {
+            const std::size_t left = offset - bytes;
+            const std::size_t size = left > 1002 ? 1000 : left <= 1000 ? left : 500;
+            add("#" + std::string(size - 3, 'f'));
+        }
+    };
+    fillUpTo(scheduleReadBlock - textLimit / 2);
+    add("#" + std::string(textLimit - 1, 'c'));
+    add("BAKE#XX:XX#eins");
+    fillUpTo(2 * scheduleReadBlock - textLimit / 3);
+    add("#" + std::string(textLimit, 'c'));
+    const std::uint64_t tooLong = lines.size();
+    add("BAKE#XX:XX#zwei");
+
+    Outcome expected;
+    expected.console += "Decoded line: eins\r\n";
+    const FatalError error{ErrorCode::invalidCall, FailPlace::scheduleLineTooLong, tooLong};
+    expected.console += reportBytes(errorMessage(error.code), errorAddress(error));
+    expected.status = static_cast<int>(error.code);
+    expected.files["nordfalk.imp"] = "beacon eins\r\n";
+    expectSameRun(run(lines), expected, "lines at the limit across the read blocks");
 }
 
 } // namespace
