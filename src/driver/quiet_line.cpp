@@ -50,20 +50,14 @@ constexpr unsigned bitsBelow(std::size_t count) {
     return (1U << count) - 1;
 }
 
-} // namespace
-
-// A line from takeWholeLine holds no byte that the reader drops or stops at; only the
-// splitter's shrinking of gaps can make its characters differ from its bytes.
-bool isQuietLine(std::string_view line, const ClockSnapshot& snapshot) {
-    // A line shorter than the bytes looked at is looked at through a copy; what the copy
-    // holds past the line's end is masked off below, so it decides nothing.
-    std::array<char, examined> copy{};
-    const char* bytes = line.data();
-    const std::size_t looked = std::min(line.size(), examined);
-    if (looked < examined) {
-        std::memcpy(copy.data(), line.data(), looked);
-        bytes = copy.data();
-    }
+// The decision on the line of `size` bytes whose first bytes lie at `bytes`, sixteen of
+// them readable; a short line is looked at through a copy, and what the copy holds past
+// the line's end is masked off, so it decides nothing. A line from takeWholeLine holds no
+// byte that the reader drops or stops at; only the splitter's shrinking of gaps can make
+// its characters differ from its bytes.
+inline bool quietFromFirstBytes(const char* bytes, std::size_t size, bool shortLine,
+                                const ClockSnapshot& snapshot) {
+    const std::size_t looked = shortLine ? size : examined;
     const SixteenByteClasses classes = classifySixteenBytes(bytes);
     // The first word ends at the first "#"; where none is among the bytes looked at, a line
     // of sixteen bytes or more has a first word longer than any keyword, and a shorter one
@@ -79,13 +73,14 @@ bool isQuietLine(std::string_view line, const ClockSnapshot& snapshot) {
     const std::size_t wordLength = std::has_single_bit(keywordLengths) ? longestKeyword : wordEnd;
     const std::size_t slotStart = wordLength + 1;
     // Then, keyword or not, a line whose slot does not match this minute stays quiet, when
-    // the line holds the slot and at least one character more: the rest begins with the
-    // slot, so even after a trailing "#" is removed it holds a whole slot and cannot stop
-    // the run as too short. A keyword line without "#", or too short for that, may stop
-    // the run; only the keyword test below decides such a line.
-    const bool wholeSlot = slotStart + timeSlotLength < line.size();
+    // the line holds the slot and at least one character more (as every line of sixteen
+    // bytes does): the rest begins with the slot, so even after a trailing "#" is removed it
+    // holds a whole slot and cannot stop the run as too short. A keyword line without "#",
+    // or too short for that, may stop the run; only the keyword test below decides it.
+    const bool wholeSlot = !shortLine || slotStart + timeSlotLength < size;
     const bool plainSlot = (classes.gaps & bitsBelow(timeSlotLength) << slotStart) == 0;
-    if (wholeSlot && plainSlot && !slotMatches(line.substr(slotStart, timeSlotLength), snapshot)) {
+    if (wholeSlot && plainSlot &&
+        !slotMatches(std::string_view(bytes + slotStart, timeSlotLength), snapshot)) {
         return true;
     }
     std::array<char, longestKeyword> word{};
@@ -93,6 +88,17 @@ bool isQuietLine(std::string_view line, const ClockSnapshot& snapshot) {
         word[i] = upperCaseChar(bytes[i]);
     }
     return keywordOf(std::string_view(word.data(), wordLength)) == nullptr;
+}
+
+} // namespace
+
+bool isQuietLine(std::string_view line, const ClockSnapshot& snapshot) {
+    if (line.size() >= examined) {
+        return quietFromFirstBytes(line.data(), line.size(), false, snapshot);
+    }
+    std::array<char, examined> copy{};
+    std::memcpy(copy.data(), line.data(), line.size());
+    return quietFromFirstBytes(copy.data(), line.size(), true, snapshot);
 }
 
 } // namespace nordfalk
