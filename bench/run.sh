@@ -141,12 +141,12 @@ scaling_row() {
 # unit (line, field, entry) and the marginal cost, what the units added since the row
 # before cost each. Afterwards, how far the marginal costs from 1,000 units up lie apart.
 scaling_table() {
-    local title=$1 unit=$2 kind=$3; shift 3
+    local title=$1 unit=$2 units=$3 kind=$4; shift 4
     local previous_count="" previous_size="" marginals="" peaks=""
     echo
     echo "$title"
     echo
-    echo "| $unit | bytes | instructions | a $unit | marginal a $unit | peak memory | run median |"
+    echo "| $units | bytes | instructions | per $unit | marginal per $unit | peak memory | run median |"
     echo "|---:|---:|---:|---:|---:|---:|---:|"
     for size in "$@"; do
         read -r bytes count ms peak <<< "$(scaling_row "$kind-$size" "$size")"
@@ -168,12 +168,12 @@ scaling_table() {
             "$marginal" "$peak" "$ms"
     done
     echo
-    awk -v m="$marginals" -v p="$peaks" -v unit="$unit" 'BEGIN {
+    awk -v m="$marginals" -v p="$peaks" -v units="$units" 'BEGIN {
         n = split(m, v, " ")
         if (n > 1) {
             lo = hi = v[1]
             for (i = 2; i <= n; i++) { if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
-            printf "Marginal cost from 1,000 %ss up: %.1f to %.1f instructions, %.1f %% apart. ", unit, lo, hi, (hi - lo) / lo * 100
+            printf "Marginal cost from 1,000 %s up: %.1f to %.1f instructions, %.1f %% apart. ", units, lo, hi, (hi - lo) / lo * 100
         }
         k = split(p, w, " "); lo = hi = w[1]
         for (i = 2; i <= k; i++) { if (w[i] < lo) lo = w[i]; if (w[i] > hi) hi = w[i] }
@@ -187,7 +187,7 @@ length_table() {
     echo
     echo "Lines of 10 to 32,000 bytes: what one more line costs, from a schedule of n lines to one of 10 n (instructions); firing entries, entries for another hour, and comments."
     echo
-    echo "| bytes a line | n | firing: a line | a byte | quiet: a line | a byte | comment: a line | a byte | peak memory, 10 n lines |"
+    echo "| bytes a line | n | firing: per line | per byte | quiet: per line | per byte | comment: per line | per byte | peak memory, 10 n lines |"
     echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     for length in 10 12 100 1000 10000 32000; do
         local n=100
@@ -217,16 +217,16 @@ for table in ${SCALING:-lines length fields entries}; do
     case $table in
     lines)
         scaling_table "Schedules of 10 to 10,000,000 lines whose every line fires (as large, numbered in eight digits)." \
-            line fire 10 100 1000 10000 100000 1000000 10000000
+            line lines fire 10 100 1000 10000 100000 1000000 10000000
         scaling_table "Schedules of 10 to 10,000,000 lines for another hour (as quiet, numbered in eight digits)." \
-            line quiet 10 100 1000 10000 100000 1000000 10000000 ;;
+            line lines quiet 10 100 1000 10000 100000 1000000 10000000 ;;
     length) length_table ;;
     fields)
         scaling_table "One firing SEND entry of 1 to 16,000 one-letter fields." \
-            field fields 1 10 100 1000 10000 16000 ;;
+            field fields fields 1 10 100 1000 10000 16000 ;;
     entries)
         scaling_table "1 to 10,000 firing SEND entries of six fields (as send)." \
-            entry entries 1 10 100 1000 10000 ;;
+            entry entries entries 1 10 100 1000 10000 ;;
     none) ;;
     *) echo "no scaling table named $table" >&2; exit 2 ;;
     esac
