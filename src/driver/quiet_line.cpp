@@ -96,9 +96,21 @@ bool isQuietLine(std::string_view line, const ClockSnapshot& snapshot) {
     if (line.size() >= examined) {
         return quietFromFirstBytes(line.data(), line.size(), false, snapshot);
     }
+    // Copied in two pieces of fixed size that may overlap, which compile to a few moves
+    // where a call of memcpy for any size would cost more than the rest of the decision.
     std::array<char, examined> copy{};
-    std::memcpy(copy.data(), line.data(), line.size());
-    return quietFromFirstBytes(copy.data(), line.size(), true, snapshot);
+    const std::size_t size = line.size();
+    const char* from = line.data();
+    if (size >= 8) {
+        std::memcpy(copy.data(), from, 8);
+        std::memcpy(copy.data() + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(copy.data(), from, 4);
+        std::memcpy(copy.data() + size - 4, from + size - 4, 4);
+    } else {
+        std::copy(from, from + size, copy.data());
+    }
+    return quietFromFirstBytes(copy.data(), size, true, snapshot);
 }
 
 } // namespace nordfalk
