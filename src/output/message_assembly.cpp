@@ -56,12 +56,13 @@ void assembleMessage(OutputFile& importFile, const std::string& directory,
     writeOutputLine(sendPiece, joined({"s ", firstWord, " #", secondWord, " ", thirdWord}));
     closeOutputFile(sendPiece);
 
+    // What is left after three fields is a rest the splitter gave, with its gaps shrunk
+    // already: splitting it again only cuts at the next "#", so the fields are cut off a
+    // view that moves on instead of copying what remains for every field.
     const std::string exportPrefix = exportLine(entryNumber, "");
-    std::string next;
-    while (!remainingText.empty()) {
-        splitFirstWord(remainingText, next);
-        writeImportLine(importFile, exportPrefix, remainingText);
-        remainingText.swap(next);
+    std::string_view remaining = remainingText;
+    while (!remaining.empty()) {
+        writeImportLine(importFile, exportPrefix, cutShrunkField(remaining));
     }
 
     OutputFile signaturePiece = openOutputFile(pathInDirectory(directory, s03),

@@ -24,6 +24,13 @@ bool splitWithoutShrinking(std::string_view text, std::string_view& first, std::
     return true;
 }
 
+std::string_view cutShrunkField(std::string_view& text) {
+    const std::size_t cut = text.find(separator);
+    const std::string_view field = text.substr(0, cut);
+    text.remove_prefix(cut == std::string_view::npos ? text.size() : cut + 1);
+    return field;
+}
+
 void splitFirstWord(std::string& text, std::string& rest) {
     std::string_view first;
     std::string_view after;

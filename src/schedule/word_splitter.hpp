@@ -17,4 +17,11 @@ void splitFirstWord(std::string& text, std::string& rest);
 /// true. Otherwise false, and only splitFirstWord gives the parts.
 bool splitWithoutShrinking(std::string_view text, std::string_view& first, std::string_view& rest);
 
+/// splitFirstWord on a text that shrinking leaves as it is, without copying: returns the
+/// part of `text` before its first "#" and moves `text` on to the part after it (to the
+/// empty text when it holds no "#"; the field is then the whole text). Assumes no gap
+/// follows a gap in `text`, as in every rest splitFirstWord gives: applied again and again
+/// to such a rest it gives its fields one by one, and the whole loop reads each byte once.
+std::string_view cutShrunkField(std::string_view& text);
+
 } // namespace nordfalk

@@ -105,6 +105,72 @@ TEST(ScheduleReader, LineEndsAcrossBlockBoundariesAndLongLines) {
     }
 }
 
+// Bytes that put the first byte of `line` at `offset` of the file: short lines before it
+// (or, for an offset of 0 or 1, nothing and a single LF), `line`, its line end, and a last
+// line.
+std::string placedAt(std::size_t offset, const std::string& line, const std::string& lineEnd) {
+    std::string bytes;
+    while (bytes.size() < offset) {
+        const std::size_t left = offset - bytes.size();
+        // A line of at least one byte and its CR LF, or a LF alone for the last byte.
+        bytes += left == 1 ? "\n" : std::string(std::min<std::size_t>(left - 2, 999), 'f') + "\r\n";
+    }
+    return bytes + line + lineEnd + "next";
+}
+
+// A line of exactly a text's length, and one byte more, starting around the end of the
+// first block: it may lie whole in the block, end on its last byte (its line end, or the
+// LF of its CR LF, in the next block), or be joined from two blocks. Read in the run's
+// order, each must give what the rule gives: the line at the limit read whole, the one
+// past it stopping the read as too long.
+TEST(ScheduleReader, LinesAtTheLimitAroundTheEndOfABlock) {
+    const std::size_t block = scheduleReadBlock;
+    std::vector<std::size_t> offsets;
+    for (std::size_t back = 0; back <= 4; ++back) {
+        offsets.push_back(block - textLimit - back); // ends on or before the block's end
+        offsets.push_back(block - textLimit + back); // runs into the next block
+        offsets.push_back(block - back);             // starts in the block's last bytes
+    }
+    offsets.insert(offsets.end(), {block - textLimit / 2, block + 1, block + 2});
+    for (std::size_t length : {textLimit, textLimit + 1}) {
+        for (std::size_t offset : offsets) {
+            for (const std::string lineEnd : {"\r\n", "\r", "\n", "\x1A"}) {
+                const std::string bytes = placedAt(offset, std::string(length, 'L'), lineEnd);
+                ASSERT_EQ(bytes.find('L'), offset);
+                const std::optional<std::vector<std::string>> expected = linesByTheRule(bytes);
+                ASSERT_EQ(expected.has_value(), length == textLimit);
+                ScratchDirectory scratch;
+                testing::writeBytes(scratch.file("nordfalk.cfg"), bytes);
+                ScheduleReader reader = openScheduleFile(scratch.file("nordfalk.cfg"));
+                std::vector<std::string> lines;
+                std::string what = "a line of " + std::to_string(length) + " bytes at offset " +
+                                   std::to_string(offset) + ", ended by byte " +
+                                   std::to_string(static_cast<int>(lineEnd.back()));
+                try {
+                    for (;;) {
+                        std::string_view whole;
+                        std::string line;
+                        if (takeWholeLine(reader, whole)) {
+                            line.assign(whole);
+                        } else if (atScheduleEnd(reader)) {
+                            break;
+                        } else {
+                            readScheduleLine(reader, line);
+                        }
+                        lines.push_back(line);
+                    }
+                    EXPECT_TRUE(expected.has_value()) << what << " was read";
+                    EXPECT_EQ(lines, expected.value_or(std::vector<std::string>{})) << what;
+                } catch (const FatalError& error) {
+                    EXPECT_FALSE(expected.has_value()) << what << " was refused";
+                    EXPECT_EQ(error.code, ErrorCode::invalidCall) << what;
+                    EXPECT_EQ(error.place, FailPlace::scheduleLineTooLong) << what;
+                }
+            }
+        }
+    }
+}
+
 // The reader passes over sixteen bytes at a time; stop bytes must be found wherever they
 // fall.
 TEST(ScheduleReader, AgreesWithThePlainRuleAtEveryOffset) {

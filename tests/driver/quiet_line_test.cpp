@@ -37,6 +37,22 @@ TEST(QuietLine, DecidesOnlyWhatItsFirstBytesShow) {
         {"BAKE#13:05#", false},                      // short: may stop the run
         {"BAKE#1  @  @  @  @", false},               // shrunk, the rest is too short: stops the run
         {"bake", false},
+        // Shorter than the bytes looked at: decided from what there is.
+        {"", true},
+        {"#", true},
+        {"# Kommentar", true},
+        {"Kommentar", true},
+        {"bak", true},
+        {"BAKEN", true},
+        {"BAKE", false},         // no "#": the rest is empty, which stops the run
+        {"BAKE#13:05#", false},  // the rest without its last "#" is too short
+        {"BAKE#13:05#x", true},  // a whole slot and a character more
+        {"BAKE#13:05##", true},  // a "#" less still leaves the slot
+        {"BAKE#14:05#x", false}, // fires
+        {"BAK#14:05#x", true},   // no keyword: ignored
+        {"BAKE#13:0", false},    // too short for a slot
+        {"BAKE# 3:05#x", false}, // a gap in the slot
+        {"SEND@#13:05#", true},  // a gap in the word
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isQuietLine(c.line, at1405), c.quiet) << c.line;
@@ -93,6 +109,8 @@ TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
     int ignored = 0;
     int quietEntries = 0;
     int undecided = 0;
+    int shortIgnored = 0;
+    int shortQuietEntries = 0;
     for (std::size_t round = 0; round < 100000; ++round) {
         const ClockSnapshot& snapshot = snapshots[round % std::size(snapshots)];
         const std::vector<std::string>& words = random() % 2 == 0 ? spellings : misses;
@@ -115,6 +133,7 @@ TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
             line += pick(text);
         }
         const LineOutcome outcome = fullLinePath(line, snapshot);
+        const bool shortLine = line.size() < 16;
         if (!isQuietLine(line, snapshot)) {
             ++undecided;
             continue;
@@ -123,12 +142,18 @@ TEST(QuietLine, AgreesWithTheFullPathOnRandomLines) {
             << "decided quiet, but the full path gives " << static_cast<int>(outcome) << ": "
             << line;
         ++(outcome == LineOutcome::ignored ? ignored : quietEntries);
+        if (shortLine) {
+            ++(outcome == LineOutcome::ignored ? shortIgnored : shortQuietEntries);
+        }
     }
-    // Each way of deciding has been taken often, and so has the full path: the comparison
-    // above has said something about all of them.
+    // Each way of deciding has been taken often, on lines shorter than the bytes looked at
+    // too, and so has the full path: the comparison above has said something about all of
+    // them.
     EXPECT_GT(ignored, 5000);
     EXPECT_GT(quietEntries, 5000);
     EXPECT_GT(undecided, 5000);
+    EXPECT_GT(shortIgnored, 2000);
+    EXPECT_GT(shortQuietEntries, 1000);
 }
 
 } // namespace

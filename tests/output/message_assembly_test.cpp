@@ -1,12 +1,15 @@
 #include "build_config.hpp"
 #include "common/fatal_error.hpp"
+#include "common/text.hpp"
 #include "output/import_file.hpp"
 #include "output/message_assembly.hpp"
+#include "schedule/word_splitter.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/tables.hpp"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +77,60 @@ TEST(MessageAssembly, FieldCounts) {
         EXPECT_EQ(readBytes(scratch.file("nf_12.s01")), std::string(c.sendLine) + "\r\n") << c.text;
         EXPECT_EQ(readBytes(scratch.file("nf_12.s03")), signaturePiece("12")) << c.text;
         EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), exports + commandBlock("12")) << c.text;
+    }
+}
+
+// The files of one message as the rule builds them: the splitter applied to the text, then
+// to each rest it leaves, one field at a time.
+struct MessageFiles {
+    std::string sendPiece;
+    std::string importFile;
+};
+
+MessageFiles messageByTheRule(const std::string& n, const std::string& text) {
+    std::string words[3] = {text, "", ""};
+    std::string remaining;
+    splitFirstWord(words[0], words[1]);
+    splitFirstWord(words[1], words[2]);
+    splitFirstWord(words[2], remaining);
+    MessageFiles files;
+    files.sendPiece = "s " + words[0] + " #" + words[1] + " " + words[2] + "\r\n";
+    std::string next;
+    while (!remaining.empty()) {
+        splitFirstWord(remaining, next);
+        files.importFile += "export -a nf_" + n + ".s02 " + remaining + "\r\n";
+        remaining.swap(next);
+    }
+    files.importFile += commandBlock(n);
+    return files;
+}
+
+// Texts of every shape the fields can take (runs of blanks and "@" anywhere, empty fields,
+// a "#" at either end, a great many fields) written exactly as the rule gives them.
+TEST(MessageAssembly, EveryFieldAsSplittingAgainAndAgainGivesIt) {
+    std::mt19937 random(4200);
+    const char alphabet[] = {' ', ' ', '@', '#', '#', 'a', 'B', '\x84'};
+    std::vector<std::string> texts;
+    for (int round = 0; round < 300; ++round) {
+        std::string text(random() % 80, 'x');
+        for (char& c : text) {
+            c = alphabet[random() % sizeof alphabet];
+        }
+        texts.push_back(text);
+    }
+    std::string manyFields = "ALL#7#T";
+    while (manyFields.size() + 4 <= textLimit) {
+        manyFields += random() % 3 == 0 ? "# @x" : "#y";
+    }
+    texts.push_back(manyFields);
+    for (const std::string& text : texts) {
+        ScratchDirectory scratch;
+        OutputFile importFile = openImportFile(scratch.path);
+        assembleMessage(importFile, scratch.path, "9", text);
+        closeOutputFile(importFile);
+        const MessageFiles expected = messageByTheRule("9", text);
+        ASSERT_EQ(readBytes(scratch.file("nf_9.s01")), expected.sendPiece) << text;
+        ASSERT_EQ(readBytes(scratch.file("nordfalk.imp")), expected.importFile) << text;
     }
 }
 

@@ -72,6 +72,33 @@ TEST(WordSplitter, SplittingAgainAndAgainGivesEveryField) {
     EXPECT_EQ(fieldsOf("Hello"), (Fields{"Hello"}));
 }
 
+// A rest the splitter gave holds no gap after a gap, so cutting it at each "#" in turn must
+// give the fields that splitting it again and again gives, the empty ones and the last one
+// included.
+TEST(WordSplitter, CuttingAShrunkRestGivesTheFieldsOfSplittingAgain) {
+    std::mt19937 random(2001);
+    const char alphabet[] = {' ', '@', '#', '#', 'a', 'b'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string source(random() % 40, 'x');
+        for (char& c : source) {
+            c = alphabet[random() % sizeof alphabet];
+        }
+        std::string first = source;
+        std::string rest;
+        splitFirstWord(first, rest);
+        std::vector<std::string> cut;
+        for (std::string_view remaining = rest; !remaining.empty();) {
+            cut.emplace_back(cutShrunkField(remaining));
+        }
+        const std::vector<std::string> expected =
+            rest.empty() ? std::vector<std::string>{} : fieldsOf(rest);
+        ASSERT_EQ(cut, expected) << source;
+    }
+    std::string_view noSeparator = "a b";
+    EXPECT_EQ(cutShrunkField(noSeparator), "a b");
+    EXPECT_EQ(noSeparator, "");
+}
+
 // The splitter looks at sixteen bytes at a time; runs that straddle those steps must shrink
 // exactly as the plain rule says, wherever they fall.
 TEST(WordSplitter, AgreesWithThePlainRuleAtEveryOffset) {
