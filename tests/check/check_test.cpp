@@ -1,5 +1,6 @@
 // The schedule checker, run as a user runs it: built binary, scratch directory, exact output.
 #include "schedule/time_slot.hpp"
+#include "support/day_view_lines.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/tables.hpp"
@@ -127,7 +128,8 @@ TEST_F(CheckTool, LintOfCleanAndLongSchedules) {
     RunResult tooLong = check("long.cfg");
     EXPECT_EQ(tooLong.status, 1);
     EXPECT_EQ(tooLong.console, "long.cfg:3:" + std::to_string(textLimit + 1) +
-                                   ": error: line longer than " + std::to_string(textLimit) +
+                                   ": error: line longer than " +
+                                   withThousandsSeparators(textLimit) +
                                    " characters: a run stops here with error 5 and no later entry "
                                    "fires; the lines after it are not checked\n1 error\n");
 }
@@ -228,8 +230,8 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
         {"a.cfg b.cfg", "nordfalk-check: only one FILE can be checked at a time" + tryHelp},
         {"--at", "nordfalk-check: option '--at' needs a time" + tryHelp},
         {"--at '1999-02-29 12:00'",
-         "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]', "
-         "'DD.MM.YYYY HH:MM[:SS]' or 'now'" +
+         "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]' or "
+         "'DD.MM.YYYY HH:MM[:SS]', each optionally followed by ' UTC+HH:MM', or 'now'" +
              tryHelp},
         {"", "nordfalk-check: nordfalk.cfg: no such file, or no file handle free\n"},
         {"dir", "nordfalk-check: dir: cannot be read (a directory, access refused, or a read "
@@ -370,13 +372,14 @@ TEST_F(CheckTool, PreviewNowIsTheRunOfThisMoment) {
 // checker lets pass must fit there, one it rejects must stop even that run.
 TEST_F(CheckTool, LintRejectsTextsThatAlwaysExpandPastTheLimit) {
     const std::string expandsPast = "nordfalk.cfg:1:12: error: text always expands past " +
-                                    std::to_string(expandedTextLimit) +
+                                    withThousandsSeparators(expandedTextLimit) +
                                     " characters: whenever the entry fires, a run stops here with "
                                     "error 5 and no later entry fires\n1 error\n";
     const std::string exportPast = "nordfalk.cfg:1:12: error: SEND field 4 always gives an export "
                                    "line of " +
-                                   std::to_string(textLimit + 1) + " characters or more, past " +
-                                   std::to_string(textLimit) +
+                                   withThousandsSeparators(textLimit + 1) +
+                                   " characters or more, past " +
+                                   withThousandsSeparators(textLimit) +
                                    ": whenever the entry fires, a run stops here with error 5 and "
                                    "no later entry fires\n1 error\n";
     const std::string clean = "no problems found\n";
@@ -460,7 +463,7 @@ TEST_F(CheckTool, ExplainFollowsWhereRunsStop) {
                                                  std::string(textLimit, 'c') +
                                                  "\r\nBAKE#XX:XX#nie\r\n");
     EXPECT_EQ(check("--explain").console,
-              "line 2: longer than " + std::to_string(textLimit) +
+              "line 2: longer than " + withThousandsSeparators(textLimit) +
                   " characters: a run stops here with error 5, and no later entry is ever "
                   "reached\n");
 }
@@ -477,7 +480,8 @@ TEST_F(CheckTool, ExplainFindsTheNextFiringAcrossClockChanges) {
         std::string distance;
     };
     const Case cases[] = {
-        {"Europe/Berlin", "BAKE#14:00#daily", "2026-10-24 14:30", "2026-10-25 14:00",
+        // The day the clock goes back: the offset tells which 14:00 of the two zones it is.
+        {"Europe/Berlin", "BAKE#14:00#daily", "2026-10-24 14:30", "2026-10-25 14:00 UTC+01:00",
          "2026-10-25 13:00:00", "in 24h 30min"},
         {"Europe/Berlin", "BAKE#02:54#x", "2026-03-28 12:00", "2026-03-30 02:54",
          "2026-03-30 00:54:00", "in 37h 54min"},
@@ -549,24 +553,63 @@ TEST_F(CheckTool, AtTimesAroundTheDaylightSavingChanges) {
         check("--explain --at '2026-03-29 01:59:59'", "2026-01-01 00:00:00", inBerlin);
     EXPECT_EQ(justBefore.console, "line 1: BAKE daily at 02:45; next 2026-03-30 02:45 (in 23h "
                                   "45min); text \"x\"\n"
-                                  "line 2: BAKE daily at 03:00; next 2026-03-29 03:00 (in 1s); "
-                                  "text \"y\"\n");
+                                  "line 2: BAKE daily at 03:00; next 2026-03-29 03:00 UTC+02:00 "
+                                  "(in 1s); text \"y\"\n");
     EXPECT_EQ(justBefore.errors, "");
 
+    // An hour shown twice: the first unless the offset names the second, and every time on
+    // that day carries its offset, so that "02:30 (in 45min)" cannot read as the past.
     const std::string twice = "nordfalk-check: '2026-10-25 02:30' comes twice in local time, at "
-                              "UTC+02:00 and again at UTC+01:00: taking the first\n";
+                              "UTC+02:00 and again at UTC+01:00: taking the first; "
+                              "'2026-10-25 02:30 UTC+01:00' names the second\n";
     RunResult repeated =
         check("--explain --at '2026-10-25 02:30'", "2026-01-01 00:00:00", inBerlin);
     EXPECT_EQ(repeated.status, 0);
     EXPECT_EQ(repeated.errors, twice);
-    EXPECT_EQ(repeated.console, "line 1: BAKE daily at 02:45; next 2026-10-25 02:45 (in 15min); "
-                                "text \"x\"\n"
-                                "line 2: BAKE daily at 03:00; next 2026-10-25 03:00 (in 1h "
-                                "30min); text \"y\"\n");
+    EXPECT_EQ(repeated.console, "line 1: BAKE daily at 02:45; next 2026-10-25 02:45 UTC+02:00 (in "
+                                "15min); text \"x\"\n"
+                                "line 2: BAKE daily at 03:00; next 2026-10-25 03:00 UTC+01:00 (in "
+                                "1h 30min); text \"y\"\n");
+    writeBytes(scratch.file("half.cfg"), "BAKE#02:30#x\r\n");
+    struct Repeated {
+        std::string at;
+        std::string next;
+    };
+    const Repeated repeatedCases[] = {
+        {"2026-10-25 02:45", "2026-10-25 02:30 UTC+01:00 (in 45min)"},
+        {"2026-10-25 02:45 UTC+02:00", "2026-10-25 02:30 UTC+01:00 (in 45min)"},
+        {"25.10.2026 02:45:00 UTC+01:00", "2026-10-26 02:30 (in 23h 45min)"},
+        {"2026-10-25 02:30 UTC+01:00", "2026-10-25 02:30 UTC+01:00 (now)"},
+        {"2026-10-25 02:29:59 UTC+01:00", "2026-10-25 02:30 UTC+01:00 (in 1s)"},
+    };
+    for (const Repeated& c : repeatedCases) {
+        RunResult result =
+            check("--explain --at '" + c.at + "' half.cfg", "2026-01-01 00:00:00", inBerlin);
+        EXPECT_EQ(result.status, 0) << c.at;
+        EXPECT_EQ(result.console, "line 1: BAKE daily at 02:30; next " + c.next + "; text \"x\"\n")
+            << c.at;
+        EXPECT_EQ(result.errors.empty(), c.at.find("UTC") != std::string::npos) << c.at;
+    }
     RunResult preview = check("--at '2026-10-25 02:30'", "2026-01-01 00:00:00", inBerlin);
     EXPECT_EQ(preview.status, 0);
     EXPECT_EQ(preview.errors, twice);
     EXPECT_EQ(preview.console, bannerBytes() + "==> nordfalk.imp <==\n");
+    RunResult second = check("--at '2026-10-25 02:30 UTC+01:00'", "2026-01-01 00:00:00", inBerlin);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.errors, "");
+    EXPECT_EQ(second.console, preview.console);
+    // An offset at which the clock never shows the time is refused, saying which it has.
+    for (const std::string at : {"2026-10-25 02:30 UTC+03:00", "2026-10-25 03:30 UTC+02:00"}) {
+        RunResult wrong = check("--at '" + at + "'", "2026-01-01 00:00:00", inBerlin);
+        EXPECT_EQ(wrong.status, 2) << at;
+        const std::string local = at.substr(0, 16);
+        const std::string offsets =
+            local.ends_with("02:30") ? "UTC+02:00 and again at UTC+01:00" : "UTC+01:00";
+        EXPECT_EQ(wrong.errors, "nordfalk-check: '" + at + "' is no local time: the clock shows " +
+                                    local + " at " + offsets + " only" + tryHelp)
+            << at;
+        EXPECT_EQ(wrong.console, "") << at;
+    }
 }
 
 TEST_F(CheckTool, UnusableScratchDirectoryIsSaidToBeThat) {
@@ -805,10 +848,23 @@ TEST_F(CheckTool, DayAtAGlance) {
         "\"zugleich\"\n"
         "line 5: BAKE 20:00; text \"Abend\"\n"
         "line 6: BAKE never (hour '25' is past 23); text \"nie\"\n";
+    // Within 80 columns: the line naming the marks and each entry's line wrap at a word
+    // (the long text where the line is full), indented.
     RunResult today = check("--day");
     EXPECT_EQ(today.status, 0);
-    EXPECT_EQ(today.console, chart + legend);
-    EXPECT_EQ(check("--day 07.01.1999", "2026-12-22 09:00:00").console, chart + legend);
+    EXPECT_EQ(unwrapped(today.console), chart + legend);
+    EXPECT_EQ(linesTooWide(today.console), std::vector<std::string>{});
+    EXPECT_EQ(today.console.rfind("1999-01-07, a cell a minute: . none fires, 1-9 entries fire, + "
+                                  "more,\n    ! a run stops\n    00 ",
+                                  0),
+              0u)
+        << today.console;
+    EXPECT_NE(today.console.find("\nline 2: WALL every minute from 14:00 to 14:59; text "
+                                 "\"Kaffee\"\nline 3: BAKE 14:06: a run stops here with error 5 "
+                                 "whenever the entry fires;\n    text \"%N%N"),
+              std::string::npos)
+        << today.console;
+    EXPECT_EQ(unwrapped(check("--day 07.01.1999", "2026-12-22 09:00:00").console), chart + legend);
 
     RunResult stopped = check("--day 1999-01-07 short.cfg");
     std::string everyMinuteStops = chart.substr(0, chart.find("\n00  ") + 1);
@@ -816,11 +872,13 @@ TEST_F(CheckTool, DayAtAGlance) {
         everyMinuteStops +=
             (hour < 10 ? "0" : "") + std::to_string(hour) + "  " + std::string(60, '!') + "\n";
     }
-    EXPECT_EQ(stopped.console, everyMinuteStops + legend +
-                                   "line 7: BAKE too short for a time slot: a run stops here "
-                                   "with error 5, and no later entry is ever reached\n"
-                                   "line 8: BAKE never reached: every run stops at line 7 or "
-                                   "before\n");
+    EXPECT_EQ(linesTooWide(stopped.console), std::vector<std::string>{});
+    EXPECT_EQ(unwrapped(stopped.console),
+              everyMinuteStops + legend +
+                  "line 7: BAKE too short for a time slot: a run stops here "
+                  "with error 5, and no later entry is ever reached\n"
+                  "line 8: BAKE never reached: every run stops at line 7 or "
+                  "before\n");
 
     // Colour on a terminal only, and not when NO_COLOR is set; the marks stay the same.
     RunOptions terminal;

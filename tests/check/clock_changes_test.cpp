@@ -6,6 +6,7 @@
 // answers can change only at the minutes where a slot's matching minutes begin or end.
 // The real program runs at each of those, at the minutes on either side and at a sample
 // of the rest; --explain is asked from each of them and from a sample; --day once a day.
+#include "support/day_view_lines.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -189,6 +191,48 @@ std::string offsetOf(const std::tm& local) {
     return text;
 }
 
+// Whether the clock changes on local date `day` (the zone of this process): unless it shows
+// every time from 00:00 to 23:59 once, in order, at one offset.
+bool clockChangesOn(const std::string& day) {
+    std::tm midnight{};
+    std::sscanf(day.c_str(), "%d-%d-%d", &midnight.tm_year, &midnight.tm_mon, &midnight.tm_mday);
+    midnight.tm_year -= 1900;
+    midnight.tm_mon -= 1;
+    const std::int64_t asUtc = static_cast<std::int64_t>(::timegm(&midnight));
+    std::vector<LocalMinute> ofDay;
+    // No zone is more than 15 hours off UTC, nor a day longer than 26 hours.
+    for (std::int64_t t = asUtc - 15 * 3600; t < asUtc + 42 * 3600; t += minute) {
+        LocalMinute m;
+        m.start = t;
+        std::time_t instant = static_cast<std::time_t>(t);
+        ::localtime_r(&instant, &m.local);
+        if (dateText(m.local) == day) {
+            ofDay.push_back(m);
+        }
+    }
+    if (ofDay.size() != minutesPerDay) {
+        return true;
+    }
+    for (std::size_t face = 0; face < minutesPerDay; ++face) {
+        const std::tm& local = ofDay[face].local;
+        if (static_cast<std::size_t>(local.tm_hour * 60 + local.tm_min) != face ||
+            local.tm_gmtoff != ofDay.front().local.tm_gmtoff) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A minute as --explain names it: with its offset on a day the clock changes.
+std::string explainedMinute(const LocalMinute& m, std::map<std::string, bool>& changingDays) {
+    const std::string day = dateText(m.local);
+    auto known = changingDays.find(day);
+    if (known == changingDays.end()) {
+        known = changingDays.emplace(day, clockChangesOn(day)).first;
+    }
+    return clockText(m.local) + (known->second ? " " + offsetOf(m.local) : "");
+}
+
 void PrintTo(const Window& window, std::ostream* out) {
     *out << window.name;
 }
@@ -292,6 +336,8 @@ TEST_P(ClockChanges, ExplainNamesTheNextRealFiring) {
     }
     RunOptions explain = options;
     explain.arguments = "--explain";
+    ZoneOfThisProcess zone(w.zone);
+    std::map<std::string, bool> changingDays;
     std::vector<RunResult> answers =
         runAtEach(NORDFALK_CHECK_BINARY, directory.path, explain, instants);
     for (std::size_t i = 0; i < at.size(); ++i) {
@@ -315,7 +361,7 @@ TEST_P(ClockChanges, ExplainNamesTheNextRealFiring) {
             ASSERT_LT(next, minutes.size()) << "the truth reaches too short a way";
             const std::string expected = "line " + std::to_string(entry + 1) + ": BAKE " +
                                          w.entries[entry].words + "; next " +
-                                         clockText(minutes[next].local) + " (" +
+                                         explainedMinute(minutes[next], changingDays) + " (" +
                                          distanceText(minutes[next].start - reference) + ")";
             EXPECT_EQ(line.substr(0, expected.size()), expected)
                 << "from " << clockText(minutes[at[i].first].local) << " +" << at[i].second << "s";
@@ -336,11 +382,11 @@ TEST_P(ClockChanges, DayShowsEveryMinuteAsRunsDoIt) {
         RunResult result = runProgram(NORDFALK_CHECK_BINARY, directory.path, options2);
         EXPECT_EQ(result.status, 0) << day;
         EXPECT_EQ(result.errors, "") << day;
-        std::set<long> offsets;
-        for (const LocalMinute& m : minutes) {
-            if (dateText(m.local) == day) {
-                offsets.insert(m.local.tm_gmtoff);
-            }
+        EXPECT_EQ(linesTooWide(result.console), std::vector<std::string>{}) << day;
+        bool changes = false;
+        {
+            ZoneOfThisProcess zone(w.zone);
+            changes = clockChangesOn(day);
         }
         // Each cell as "HH:MM" and its mark, with the offset where the day has more than one.
         auto cellText = [](int hour, int minuteOfHour, char mark, const std::string& offset) {
@@ -359,8 +405,8 @@ TEST_P(ClockChanges, DayShowsEveryMinuteAsRunsDoIt) {
                         : fired.entries.empty()    ? '.'
                         : fired.entries.size() > 9 ? '+'
                                                    : static_cast<char>('0' + fired.entries.size());
-            expected += cellText(m.local.tm_hour, m.local.tm_min, mark,
-                                 offsets.size() > 1 ? offsetOf(m.local) : "");
+            expected +=
+                cellText(m.local.tm_hour, m.local.tm_min, mark, changes ? offsetOf(m.local) : "");
             hoursShown.insert(m.local.tm_hour);
         }
         std::string shown;
@@ -377,7 +423,7 @@ TEST_P(ClockChanges, DayShowsEveryMinuteAsRunsDoIt) {
                 skipped.insert(hour);
                 continue;
             }
-            EXPECT_EQ(line.size(), offsets.size() > 1 ? 75u : 64u) << line;
+            EXPECT_EQ(line.size(), changes ? 75u : 64u) << line;
             const std::string offset = line.size() > 66 ? line.substr(66) : "";
             for (std::size_t m = 0; m < 60 && 4 + m < line.size(); ++m) {
                 if (line[4 + m] != ' ') {
@@ -395,7 +441,7 @@ TEST_P(ClockChanges, DayShowsEveryMinuteAsRunsDoIt) {
         EXPECT_EQ(skipped, notShown) << day;
         for (const LegendLine& legend : w.legend) {
             if (legend.day == day) {
-                EXPECT_NE(result.console.find(legend.line + "\n"), std::string::npos)
+                EXPECT_NE(unwrapped(result.console).find(legend.line + "\n"), std::string::npos)
                     << legend.line << "\nin\n"
                     << result.console;
             }
@@ -481,6 +527,39 @@ INSTANTIATE_TEST_SUITE_P(
                 {"2022-04-02", "line 3: BAKE 23:59, twice this day, as the clock goes back; "
                                "text \"e3\""},
                 {"2022-04-02", "the clock goes back from 00:00 to 23:00"}}},
+        // The jump at midnight: the day begins with the hour it skips.
+        Window{"SaoPauloForwardAtMidnight",
+               "America/Sao_Paulo",
+               "2018-11-03",
+               3,
+               {{"00:30", "daily at 00:30"},
+                {"00:XX", "every minute from 00:00 to 00:59"},
+                {"01:00", "daily at 01:00"},
+                {"XX:00", "at minute 00 of every hour", false, 7}},
+               {{"2018-11-04", "line 1: BAKE 00:30, not this day, as the clock jumps ahead; "
+                               "text \"e1\""},
+                {"2018-11-04", "line 4: BAKE at :00 of every hour, 23 times this day, as the "
+                               "clock jumps ahead; text \"e4\""},
+                {"2018-11-04", "the clock jumps from 00:00 to 01:00"}}},
+        Window{"SantiagoForwardAtMidnight",
+               "America/Santiago",
+               "2025-09-06",
+               3,
+               {{"00:30", "daily at 00:30"},
+                {"00:XX", "every minute from 00:00 to 00:59"},
+                {"23:59", "daily at 23:59"}},
+               {{"2025-09-07", "line 2: BAKE every minute from 00:00 to 00:59, not this day, as "
+                               "the clock jumps ahead; text \"e2\""},
+                {"2025-09-07", "the clock jumps from 00:00 to 01:00"}}},
+        Window{
+            "TehranForwardAtMidnight",
+            "Asia/Tehran",
+            "2021-03-21",
+            3,
+            {{"00:00", "daily at 00:00"}, {"00:59", "daily at 00:59"}, {"01:00", "daily at 01:00"}},
+            {{"2021-03-22", "line 1: BAKE 00:00, not this day, as the clock jumps ahead; "
+                            "text \"e1\""},
+             {"2021-03-22", "the clock jumps from 00:00 to 01:00"}}},
         Window{"LordHoweBackHalfAnHour",
                "Australia/Lord_Howe",
                "2026-04-04",
