@@ -1,4 +1,5 @@
 // The schedule checker, run as a user runs it: built binary, scratch directory, exact output.
+#include "check/explain.hpp"
 #include "schedule/time_slot.hpp"
 #include "support/day_view_lines.hpp"
 #include "support/run_binary.hpp"
@@ -181,16 +182,44 @@ TEST_F(CheckTool, ATimeZoneTheSystemDoesNotKnowIsWarnedOf) {
         std::string timeZone;
         bool known;
     };
+    // The forms a sysop writes: zone names and files, with and without ":", and POSIX rules
+    // with and without their rules of change, at the edges of each field; and the malformed
+    // ones that the C library too reads as UTC.
     const Case cases[] = {
+        {"Europe/Berlin", true},
+        {":Europe/Berlin", true},
+        {"/usr/share/zoneinfo/Europe/Berlin", true},
+        {":/usr/share/zoneinfo/Europe/Berlin", true},
+        {"", true},
+        {":", true},
+        {"UTC0", true},
+        {"CET-1CEST", true},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", true},
+        {":CET-1CEST,M3.5.0,M10.5.0/3", true},
+        {"EST5EDT,M3.2.0,M11.1.0", true},
+        {"EST5EDT,M3.2.0/2:00:00,M11.1.0/2", true},
+        {"AAA-1BBB-2,M3.5.0,M10.5.0", true},
+        {"AAA-1BBB,J60/2,J365/-2", true},
+        {"AAA-1BBB,59,299", true},
+        {"AAA-1BBB,M12.5.6/167,M1.1.0", true},
+        {"AAA+12:30:15", true},
+        {"AAA-24", true},
+        {"<+03>-3", true},
+        {"<CET>-1", true},
+        {"<-0330>3:30", true},
         {"Europe/Berln", false},
         {"Berlin", false},
         {":Europe/Berln", false},
         {"/nonexistent", false},
-        {"CET-1CEST,M3.5.0,M10.5.0/3", true},
-        {"UTC0", true},
-        {"<+03>-3", true},
-        {"EST5EDT,M3.2.0,M11.1.0", true},
-        {"", true},
+        {"/etc/passwd", false},
+        {"Europe", false},
+        {"1CET", false},
+        {"ABC", false},
+        {"CET-", false},
+        {"CE-1", false},
+        {"CET+1x", false},
+        {"<CET-1", false},
+        {"<+3>-3", false},
     };
     for (const Case& c : cases) {
         RunOptions options;
@@ -225,10 +254,25 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
         std::string errors;
     };
     const std::string tryHelp = "\nTry 'nordfalk-check --help' for more information.\n";
+    const std::string most = std::to_string(mostFiringsListed);
     const Case cases[] = {
         {"--frobnicate", "nordfalk-check: unknown option '--frobnicate'" + tryHelp},
         {"a.cfg b.cfg", "nordfalk-check: only one FILE can be checked at a time" + tryHelp},
         {"--at", "nordfalk-check: option '--at' needs a time" + tryHelp},
+        {"--explain --next", "nordfalk-check: option '--next' needs a count" + tryHelp},
+        {"--explain --next 0",
+         "nordfalk-check: '0' is no count for --next: use 1 to " + most + tryHelp},
+        {"--explain --next=" + std::to_string(mostFiringsListed + 1),
+         "nordfalk-check: '" + std::to_string(mostFiringsListed + 1) +
+             "' is no count for --next: use 1 to " + most + tryHelp},
+        {"--explain --next 2x",
+         "nordfalk-check: '2x' is no count for --next: use 1 to " + most + tryHelp},
+        {"--next 2", "nordfalk-check: --next goes with --explain" + tryHelp},
+        {"--day --at now",
+         "nordfalk-check: --day cannot be combined with --explain or --at" + tryHelp},
+        {"-x", "nordfalk-check: unknown option '-x'" + tryHelp},
+        {"- missing.cfg", "nordfalk-check: only one FILE can be checked at a time" + tryHelp},
+        {"'--strict=1'", "nordfalk-check: unknown option '--strict=1'" + tryHelp},
         {"--at '1999-02-29 12:00'",
          "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]' or "
          "'DD.MM.YYYY HH:MM[:SS]', each optionally followed by ' UTC+HH:MM', or 'now'" +
@@ -247,12 +291,210 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
         EXPECT_EQ(result.errors, c.errors) << c.arguments;
         EXPECT_EQ(result.console, "") << c.arguments;
     }
-    RunResult help = check("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.console.rfind("Usage: nordfalk-check [OPTIONS] [FILE]\n", 0), 0u);
-    RunResult version = check("--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.console, "nordfalk-check 1.0i\n");
+    // As nordfalk takes them: -h and -V are --help and --version.
+    for (const std::string helpOption : {"--help", "-h", "--strict -h x.cfg"}) {
+        RunResult help = check(helpOption);
+        EXPECT_EQ(help.status, 0) << helpOption;
+        EXPECT_EQ(help.console.rfind("Usage: nordfalk-check [OPTIONS] [FILE]\n", 0), 0u);
+        EXPECT_NE(help.console.find("--next N        with --explain, the next N times (1 to " +
+                                    std::to_string(mostFiringsListed) + ")\n"),
+                  std::string::npos)
+            << help.console;
+        EXPECT_EQ(help.errors, "") << helpOption;
+    }
+    for (const std::string versionOption : {"--version", "-V"}) {
+        RunResult version = check(versionOption);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.console, "nordfalk-check 1.0i\n");
+    }
+}
+
+// Whatever the mode, an answer that cannot be written is a failure with its reason, not a
+// silent success; the same modes with room to write succeed.
+TEST_F(CheckTool, EveryModeFailsWhenItsOutputCannotBeWritten) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#jetzt %T\r\nBAKE#25:00#nie\r\n");
+    struct Case {
+        std::string arguments;
+        int status; // with room to write
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"--strict", 1},
+        {"--explain", 0},
+        {"--explain --next 5", 0},
+        {"--explain --at '1999-01-07 14:05'", 0},
+        {"--day", 0},
+        {"--day 1999-03-28", 0},
+        {"--at '1999-01-07 14:05'", 0},
+        {"--at now", 0},
+        {"- < nordfalk.cfg", 0},
+        {"--help", 0},
+        {"-h", 0},
+        {"--version", 0},
+        {"-V", 0},
+    };
+    for (const Case& c : cases) {
+        RunOptions full;
+        full.consoleTarget = ">/dev/full";
+        RunResult failed = check(c.arguments, "1999-01-07 14:05:30", full);
+        EXPECT_EQ(failed.status, 2) << c.arguments;
+        EXPECT_EQ(failed.errors, std::string("nordfalk-check: cannot write to standard output: ") +
+                                     std::strerror(ENOSPC) + "\n")
+            << c.arguments;
+        RunOptions roomy;
+        roomy.consoleTarget = ">/dev/null";
+        RunResult written = check(c.arguments, "1999-01-07 14:05:30", roomy);
+        EXPECT_EQ(written.status, c.status) << c.arguments;
+        EXPECT_EQ(written.errors, "") << c.arguments;
+    }
+}
+
+// "-" is standard input, in every mode, whatever it is (a file, a pipe): the answers are
+// those for the same schedule in a file, under the name "(standard input)", and the
+// conversion lint names is a filter, as the schedule came.
+TEST_F(CheckTool, StandardInputIsTheScheduleNamedDash) {
+    const std::string schedule = "BAKE#XX:XX#Gr\xc3\xbc\xc3\x9f %T\r\nBAKE#25:00#nie\r\nab\x1a"
+                                 "cd";
+    writeBytes(scratch.file("plan.cfg"), schedule);
+    struct Case {
+        std::string mode;
+        bool named; // the output names the file
+    };
+    const Case cases[] = {
+        {"", true},
+        {"--explain --next 2", false},
+        {"--day 1999-01-07", false},
+        {"--at '1999-01-07 14:05'", false},
+    };
+    for (const Case& c : cases) {
+        RunResult fromFile = check(c.mode + " plan.cfg");
+        std::string expected = fromFile.console;
+        if (c.named) {
+            const std::string recipe = "iconv -f UTF-8 -t CP437//TRANSLIT plan.cfg > "
+                                       "plan.cfg.new && mv plan.cfg.new plan.cfg";
+            const std::size_t at = expected.find(recipe);
+            ASSERT_NE(at, std::string::npos) << expected;
+            expected.replace(at, recipe.size(), "iconv -f UTF-8 -t CP437//TRANSLIT");
+            for (std::size_t name = 0;
+                 (name = expected.find("plan.cfg", name)) != std::string::npos;) {
+                expected.replace(name, 8, "(standard input)");
+            }
+        }
+        for (const std::string input : {"- < plan.cfg", "- < <(cat plan.cfg)", "-- - < plan.cfg"}) {
+            RunResult fromInput = check(c.mode + " " + input);
+            EXPECT_EQ(fromInput.status, fromFile.status) << c.mode << input;
+            EXPECT_EQ(fromInput.console, expected) << c.mode << input;
+            EXPECT_EQ(fromInput.errors, fromFile.errors) << c.mode << input;
+        }
+    }
+    EXPECT_NE(check("- < plan.cfg")
+                  .console.find("(standard input):3:3: warning: Ctrl-Z ends the "
+                                "schedule here: the 2 bytes after it are never "
+                                "read\n"),
+              std::string::npos);
+    EXPECT_EQ(listDirectory(scratch.path), Files{"plan.cfg"});
+    RunResult unreadable = check("- < .");
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_EQ(unreadable.errors, std::string("nordfalk-check: cannot read standard input: ") +
+                                     std::strerror(EISDIR) + "\n");
+}
+
+// --next N lists the next N minutes a run fires each entry, however the clock changes on
+// the way; the distances are counted from the reference.
+TEST_F(CheckTool, NextListsTheNextFirings) {
+    writeBytes(scratch.file("nordfalk.cfg"),
+               "BAKE#14:00#a\r\nBAKE#XX:10#b\r\nBAKE#02:30#c\r\nBAKE#25:00#nie\r\n");
+    RunOptions inBerlin;
+    inBerlin.timeZone = berlin;
+    RunResult result =
+        check("--explain --next 3 --at '2026-10-24 14:05'", "2026-01-01 00:00:00", inBerlin);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.console,
+              "line 1: BAKE daily at 14:00; next 2026-10-25 14:00 UTC+01:00 (in 24h 55min), "
+              "2026-10-26 14:00 (in 48h 55min), 2026-10-27 14:00 (in 72h 55min); text \"a\"\n"
+              "line 2: BAKE at minute 10 of every hour; next 2026-10-24 14:10 (in 5min), "
+              "2026-10-24 15:10 (in 1h 5min), 2026-10-24 16:10 (in 2h 5min); text \"b\"\n"
+              "line 3: BAKE daily at 02:30; next 2026-10-25 02:30 UTC+02:00 (in 12h 25min), "
+              "2026-10-25 02:30 UTC+01:00 (in 13h 25min), 2026-10-26 02:30 (in 37h 25min); text "
+              "\"c\"\n"
+              "line 4: BAKE never (hour '25' is past 23); text \"nie\"\n");
+    // The most that is listed, for an entry of every minute: one a minute from now on.
+    writeBytes(scratch.file("every.cfg"), "BAKE#XX:XX#x\r\n");
+    RunResult most = check("--explain --next=" + std::to_string(mostFiringsListed) + " every.cfg");
+    EXPECT_EQ(most.status, 0);
+    const std::string line = most.console;
+    std::size_t times = 0;
+    for (std::size_t at = 0; (at = line.find(" (", at)) != std::string::npos; ++at) {
+        ++times;
+    }
+    EXPECT_EQ(times, mostFiringsListed) << line;
+    EXPECT_NE(line.find("next 1999-01-07 14:05 (now), 1999-01-07 14:06 (in 30s), 1999-01-07 "
+                        "14:07 (in 1min), "),
+              std::string::npos)
+        << line;
+}
+
+// --at takes exactly its forms; every other field, separator or count of digits is refused,
+// and each field's last value is taken.
+TEST_F(CheckTool, AtTakesItsFormsAndNoOther) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#x\r\n");
+    const std::string taken[] = {
+        "1999-01-07 14:05",
+        "07.01.1999 14:05",
+        "1999-12-31 23:59:59",
+        "31.12.1999 23:59",
+        "2000-02-29 00:00",
+        "1999-01-07 14:05 UTC+00:00",
+        "07.01.1999 14:05:30 UTC+00:00",
+    };
+    for (const std::string& at : taken) {
+        RunResult result = check("--at '" + at + "'");
+        EXPECT_EQ(result.status, 0) << at;
+        EXPECT_EQ(result.errors, "") << at;
+    }
+    const std::string refused[] = {
+        "1999/01/07 14:05",
+        "1999-01-07T14:05",
+        "1999-01-07 14.05",
+        "1999-01-07 14:05:3",
+        "1999-01-07 14:05:",
+        "1999-01-07  14:05",
+        "1999-01-07 14:05 ",
+        "1999-1-07 14:05",
+        "99-01-07 14:05",
+        "07-01-1999 14:05",
+        "07.01.99 14:05",
+        "7.01.1999 14:05",
+        "1999-01-07 4:05",
+        "1999-01-07 24:00",
+        "1999-01-07 14:60",
+        "1999-01-07 14:05:60",
+        "1999-13-01 00:00",
+        "1999-00-10 00:00",
+        "1999-01-00 00:00",
+        "1999-01-32 00:00",
+        "1999-02-29 00:00",
+        "1999-04-31 00:00",
+        "1999-01-07",
+        "1999-01-07 14:05 UTC+1:00",
+        "1999-01-07 14:05 UTC+01:60",
+        "1999-01-07 14:05 UTC01:00",
+        "1999-01-07 14:05 utc+01:00",
+        "1999-01-07 14:05 UTC+0100",
+        "1999-01-07 14:05 +01:00",
+        "1999-01-07 14:05UTC+00:00",
+        "1999-01-07 14:05 UTC+00:00 ",
+        "1999-01-07 14:05 UTC",
+    };
+    for (const std::string& at : refused) {
+        RunResult result = check("--at '" + at + "'");
+        EXPECT_EQ(result.status, 2) << at;
+        EXPECT_EQ(result.errors.rfind("nordfalk-check: '" + at + "' is no time: use ", 0), 0u)
+            << at << "\n"
+            << result.errors;
+        EXPECT_EQ(result.console, "") << at;
+    }
 }
 
 TEST_F(CheckTool, ExplainEverySlotForm) {
