@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1142,6 +1143,48 @@ TEST_F(CheckTool, DayAtAGlance) {
     EXPECT_EQ(check("--day --explain").errors,
               "nordfalk-check: --day cannot be combined with --explain or --at" + tryHelp);
     EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg", "short.cfg"}));
+}
+
+// Every line of the day within 80 columns, as the terminal counts them: a text wraps at its
+// blanks, a word longer than a line fills each line to the last column, and in UTF-8 a
+// character is one column however many bytes it takes. A cell counts up to nine entries.
+TEST_F(CheckTool, DayLinesWrapWithin80Columns) {
+    std::string schedule;
+    std::string legend;
+    std::size_t line = 0;
+    for (std::size_t length = 60; length <= 170; ++length) {
+        const std::string text = "ab " + std::string(length, 'w') + " end";
+        schedule += "BAKE#12:00#" + text + "\r\n";
+        legend += "line " + std::to_string(++line) + ": BAKE 12:00; text \"" + text + "\"\n";
+    }
+    writeBytes(scratch.file("nordfalk.cfg"), schedule);
+    RunResult day = check("--day 1999-01-07");
+    EXPECT_EQ(day.status, 0);
+    EXPECT_EQ(linesTooWide(day.console), std::vector<std::string>{});
+    const std::string shown = unwrapped(day.console);
+    EXPECT_EQ(shown.substr(shown.find("\nline 1: ") + 1), legend);
+
+    // Nine entries in one minute are a 9, ten a +.
+    std::string counted;
+    for (int i = 0; i < 9; ++i) {
+        counted += "BAKE#12:XX#a\r\n";
+    }
+    writeBytes(scratch.file("counted.cfg"), counted + "BAKE#12:01#b\r\n");
+    EXPECT_NE(check("--day 1999-01-07 counted.cfg").console.find("\n12  9+9999"),
+              std::string::npos);
+
+    // Umlauts (code page 437 0x94) take two bytes in UTF-8 and one column.
+    writeBytes(scratch.file("umlaut.cfg"), "BAKE#12:00#" + std::string(300, '\x94') + "\r\n");
+    RunResult utf8 = checkIn("C.UTF-8", "--day 1999-01-07 umlaut.cfg");
+    EXPECT_EQ(linesTooWide(utf8.console, true), std::vector<std::string>{});
+    std::size_t full = 0;
+    std::istringstream lines(utf8.console);
+    for (std::string shownLine; std::getline(lines, shownLine);) {
+        if (shownLine.size() > terminalColumns && linesTooWide(shownLine, true).empty()) {
+            ++full;
+        }
+    }
+    EXPECT_GE(full, 3u) << utf8.console;
 }
 
 // Code page 437 as the C library converts it, the reference for what the checker shows.
