@@ -65,7 +65,7 @@ std::optional<ClockReading> readLocalTime(std::string_view text, std::size_t& p)
 }
 
 constexpr std::string_view offsetPrefix = "UTC";
-constexpr int secondsPerMinute = 60;
+constexpr std::int64_t secondsPerMinute = 60;
 constexpr int minutesPerHour = 60;
 
 // "UTC+01:00" at `p`, as utcOffsetText writes it, moving past it.
@@ -251,7 +251,6 @@ RealMinute realMinuteAt(std::int64_t instant) {
 }
 
 RealMinute nextRealMinute(const RealMinute& minute) {
-    constexpr std::int64_t secondsPerMinute = 60;
     return realMinuteAt(minute.start + secondsPerMinute);
 }
 
