@@ -158,7 +158,7 @@ std::string unreadableReason(const FatalError& error) {
 // file's path, or the empty text when standard input cannot be read or held, with the
 // reason in `problem`.
 std::string holdStandardInput(std::string& problem) {
-    const int held = ::memfd_create("nordfalk-check-schedule", 0);
+    const int held = ::memfd_create("nordfalk-check-schedule", MFD_CLOEXEC);
     if (held < 0) {
         problem = std::string("cannot hold standard input: ") + std::strerror(errno);
         return {};
