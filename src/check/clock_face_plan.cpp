@@ -59,7 +59,7 @@ std::string entryInWords(const ClockFacePlan& plan, const PlannedEntry& planned,
 }
 
 std::string lineTooLongInWords() {
-    return "longer than " + digitText(textLimit) +
+    return "longer than " + std::string(groupedDigits(textLimit).text) +
            " characters: a run stops here with error 5, and no later entry is ever reached";
 }
 

@@ -1,5 +1,7 @@
 #include "check/day_chart.hpp"
 
+#include "check/line_wrap.hpp"
+
 #include <array>
 #include <cstdio>
 
@@ -34,14 +36,6 @@ std::string dateText(const ClockReading& date) {
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
     return text;
-}
-
-// "UTC+02:00" for an offset of two hours.
-std::string offsetText(std::int64_t offset) {
-    std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
-    return std::string("UTC") + (offset < 0 ? "-" : "+") +
-           twoDigits(static_cast<int>(minutes / 60)) + ":" +
-           twoDigits(static_cast<int>(minutes % 60));
 }
 
 std::vector<ChartRow> chartRows(const std::vector<ChartMinute>& minutes) {
@@ -144,16 +138,22 @@ std::vector<std::string> clockChangesOfTheDay(const std::vector<ChartMinute>& mi
 
 std::string dayChart(const std::vector<ChartMinute>& minutes, const ClockReading& date,
                      bool colour) {
-    std::string chart = dateText(date) + ", a cell a minute: " + noneMark +
-                        " none fires, 1-9 entries fire, " + moreMark + " more, " + stopMark +
-                        " a run stops\n";
+    // The marks and what they say stay together when the line is wrapped.
+    const std::string day = dateText(date) + ",";
+    const std::string none = std::string(1, noneMark) + " none fires,";
+    const std::string more = std::string(1, moreMark) + " more,";
+    const std::string stop = std::string(1, stopMark) + " a run stops";
+    std::string chart =
+        wrappedUnits({day, "a cell a minute:", none, "1-9 entries fire,", more, stop}, false);
     if (minutes.empty()) {
         return chart + clockChangesOfTheDay(minutes, date).front() + "\n";
     }
-    bool changes = minutes.front().minute.utcOffset != minutes.back().minute.utcOffset;
+    std::vector<RealMinute> realMinutes;
+    realMinutes.reserve(minutes.size());
     for (const ChartMinute& minute : minutes) {
-        changes = changes || minute.minute.utcOffset != minutes.front().minute.utcOffset;
+        realMinutes.push_back(minute.minute);
     }
+    const bool changes = clockChangesOn(realMinutes);
     chart += "    ";
     for (std::size_t tens = 0; tens < minutesPerHour; tens += 10) {
         chart += twoDigits(static_cast<int>(tens)) + "        ";
@@ -168,7 +168,7 @@ std::string dayChart(const std::vector<ChartMinute>& minutes, const ClockReading
         }
         appendMarks(chart, row, colour);
         if (changes) {
-            chart += "  " + offsetText(row.utcOffset);
+            chart += "  " + utcOffsetText(row.utcOffset);
         }
         chart += '\n';
     }

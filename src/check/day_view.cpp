@@ -2,6 +2,7 @@
 
 #include "check/clock_face_plan.hpp"
 #include "check/day_chart.hpp"
+#include "check/line_wrap.hpp"
 #include "check/slot_words.hpp"
 #include "common/text.hpp"
 
@@ -57,11 +58,12 @@ void showDay(const std::string& path, const ClockReading& date, const ShownChars
     std::string legend;
     PlannedLine planned;
     while (planNextLine(walk, planned)) {
-        legend += "line " + digitText(planned.line) + ": " +
-                  (planned.tooLong ? lineTooLongInWords()
-                                   : planned.keyword + " " +
-                                         legendWords(walk.plan, planned.entry, minutes, charset)) +
-                  "\n";
+        legend += wrappedAtBlanks(
+            "line " + digitText(planned.line) + ": " +
+                (planned.tooLong ? lineTooLongInWords()
+                                 : planned.keyword + " " +
+                                       legendWords(walk.plan, planned.entry, minutes, charset)),
+            charset.charset == Charset::utf8);
     }
     std::vector<ChartMinute> cells;
     cells.reserve(minutes.size());

@@ -10,6 +10,9 @@
 
 namespace nordfalk {
 
+/// What the checker calls a schedule read from standard input.
+inline constexpr std::string_view standardInputName = "(standard input)";
+
 /// The tally of a check, and where its findings are printed.
 struct Diagnostics {
     Console* out = nullptr;

@@ -138,6 +138,9 @@ std::string shellWord(const std::string& name) {
 // 437 has no form for becomes a look-alike ("EUR") or "?" instead of stopping the
 // conversion, and a file that mixes both sets is refused whole.
 std::string conversionRecipe(const std::string& fileName) {
+    if (fileName == standardInputName) {
+        return "iconv -f UTF-8 -t CP437//TRANSLIT"; // a filter, as the schedule came
+    }
     const std::size_t slash = fileName.rfind('/');
     if (fileName.substr(slash == std::string::npos ? 0 : slash + 1) == scheduleFileName) {
         std::string recipe = "LC_ALL=C.UTF-8 nordfalk-edit --install " + shellWord(fileName);
@@ -193,14 +196,14 @@ void lintLength(Diagnostics& diagnostics, const LintState& state, std::uint64_t 
     AlwaysTooLong tooLong = alwaysTooLong(text, keyword.writes, digitText(line), state.shortest);
     if (tooLong.expandedText) {
         report(diagnostics, line, column, Severity::error,
-               "text always expands past " + digitText(expandedTextLimit) + " characters" +
-                   std::string(stopsWhenFired));
+               "text always expands past " + std::string(groupedDigits(expandedTextLimit).text) +
+                   " characters" + std::string(stopsWhenFired));
     } else if (tooLong.exportField != 0) {
         report(diagnostics, line, column, Severity::error,
                std::string(keyword.name) + " field " + digitText(tooLong.exportField) +
-                   " always gives an export line of " + digitText(tooLong.exportLineLength) +
-                   " characters or more, past " + digitText(textLimit) +
-                   std::string(stopsWhenFired));
+                   " always gives an export line of " +
+                   groupedDigits(tooLong.exportLineLength).text + " characters or more, past " +
+                   groupedDigits(textLimit).text + std::string(stopsWhenFired));
     }
 }
 
@@ -275,8 +278,9 @@ void lintSchedule(const std::string& path, Diagnostics& diagnostics) {
                 throw;
             }
             report(diagnostics, walk.lineNumber, textLimit + 1, Severity::error,
-                   "line longer than " + digitText(textLimit) + " characters" +
-                       std::string(stopsTheRun) + "; the lines after it are not checked");
+                   "line longer than " + std::string(groupedDigits(textLimit).text) +
+                       " characters" + std::string(stopsTheRun) +
+                       "; the lines after it are not checked");
             return;
         }
         const std::uint64_t line = walk.lineNumber;

@@ -37,9 +37,11 @@ bool readChar(std::string_view text, std::size_t& position, char expected) {
 
 } // namespace
 
-std::optional<ClockReading> parseLocalTime(std::string_view text) {
+namespace {
+
+// The date and time at the start of `text`, moving `p` past them.
+std::optional<ClockReading> readLocalTime(std::string_view text, std::size_t& p) {
     ClockReading reading;
-    std::size_t p = 0;
     bool isoDate = text.size() > 4 && text[4] == '-';
     bool dateRead = isoDate ? readNumber(text, p, 4, reading.year) && readChar(text, p, '-') &&
                                   readNumber(text, p, 2, reading.month) && readChar(text, p, '-') &&
@@ -51,15 +53,82 @@ std::optional<ClockReading> parseLocalTime(std::string_view text) {
         !readChar(text, p, ':') || !readNumber(text, p, 2, reading.minute)) {
         return std::nullopt;
     }
-    if (p < text.size() && (!readChar(text, p, ':') || !readNumber(text, p, 2, reading.second))) {
+    if (readChar(text, p, ':') && !readNumber(text, p, 2, reading.second)) {
         return std::nullopt;
     }
-    if (p != text.size() || reading.month < 1 || reading.month > 12 || reading.day < 1 ||
+    if (reading.month < 1 || reading.month > 12 || reading.day < 1 ||
         reading.day > daysInMonth(reading.year, reading.month) || reading.hour > 23 ||
         reading.minute > 59 || reading.second > 59) {
         return std::nullopt;
     }
     return reading;
+}
+
+constexpr std::string_view offsetPrefix = "UTC";
+constexpr std::int64_t secondsPerMinute = 60;
+constexpr int minutesPerHour = 60;
+
+// "UTC+01:00" at `p`, as utcOffsetText writes it, moving past it.
+std::optional<std::int64_t> readUtcOffset(std::string_view text, std::size_t& p) {
+    if (text.substr(p, offsetPrefix.size()) != offsetPrefix) {
+        return std::nullopt;
+    }
+    p += offsetPrefix.size();
+    if (p >= text.size() || (text[p] != '+' && text[p] != '-')) {
+        return std::nullopt;
+    }
+    const bool west = text[p++] == '-';
+    int hours = 0;
+    int minutes = 0;
+    if (!readNumber(text, p, 2, hours) || !readChar(text, p, ':') ||
+        !readNumber(text, p, 2, minutes) || minutes >= minutesPerHour) {
+        return std::nullopt;
+    }
+    const std::int64_t offset = (std::int64_t{hours} * minutesPerHour + minutes) * secondsPerMinute;
+    return west ? -offset : offset;
+}
+
+} // namespace
+
+std::optional<ClockReading> parseLocalTime(std::string_view text) {
+    std::size_t p = 0;
+    std::optional<ClockReading> reading = readLocalTime(text, p);
+    if (!reading || p != text.size()) {
+        return std::nullopt;
+    }
+    return reading;
+}
+
+std::optional<GivenLocalTime> parseGivenLocalTime(std::string_view text) {
+    std::size_t p = 0;
+    std::optional<ClockReading> reading = readLocalTime(text, p);
+    if (!reading) {
+        return std::nullopt;
+    }
+    GivenLocalTime given{*reading, std::nullopt};
+    if (p < text.size()) {
+        if (!readChar(text, p, ' ')) {
+            return std::nullopt;
+        }
+        given.utcOffset = readUtcOffset(text, p);
+        if (!given.utcOffset) {
+            return std::nullopt;
+        }
+    }
+    if (p != text.size()) {
+        return std::nullopt;
+    }
+    return given;
+}
+
+std::string utcOffsetText(std::int64_t offset) {
+    const std::int64_t minutes = (offset < 0 ? -offset : offset) / secondsPerMinute;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*s%c%02d:%02d", static_cast<int>(offsetPrefix.size()),
+                  offsetPrefix.data(), offset < 0 ? '-' : '+',
+                  static_cast<int>(minutes / minutesPerHour),
+                  static_cast<int>(minutes % minutesPerHour));
+    return text;
 }
 
 bool hasDateShape(std::string_view text) {
@@ -182,7 +251,6 @@ RealMinute realMinuteAt(std::int64_t instant) {
 }
 
 RealMinute nextRealMinute(const RealMinute& minute) {
-    constexpr std::int64_t secondsPerMinute = 60;
     return realMinuteAt(minute.start + secondsPerMinute);
 }
 
@@ -207,6 +275,19 @@ std::vector<RealMinute> minutesOfDate(const ClockReading& date) {
         }
     }
     return minutes;
+}
+
+bool clockChangesOn(const std::vector<RealMinute>& minutes) {
+    if (minutes.size() != clockFaces) {
+        return true;
+    }
+    for (std::size_t face = 0; face < clockFaces; ++face) {
+        if (clockFaceOf(minutes[face].reading) != face ||
+            minutes[face].utcOffset != minutes.front().utcOffset) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string clockJumpInWords(const ClockReading& local) {

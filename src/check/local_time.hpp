@@ -17,6 +17,21 @@ namespace nordfalk {
 /// the text is neither or names no real date.
 std::optional<ClockReading> parseLocalTime(std::string_view text);
 
+/// A local time as --at takes it: "YYYY-MM-DD HH:MM[:SS]" or "DD.MM.YYYY HH:MM[:SS]",
+/// optionally followed by a blank and the offset from UTC as utcOffsetText writes it
+/// ("2026-10-25 02:30 UTC+01:00"), which tells the two times of an hour shown twice apart.
+struct GivenLocalTime {
+    ClockReading reading;
+    std::optional<std::int64_t> utcOffset; // in seconds, when given
+};
+
+/// The text as a GivenLocalTime; nothing when it is none or names no real date.
+std::optional<GivenLocalTime> parseGivenLocalTime(std::string_view text);
+
+/// "UTC+01:00" for an offset of one hour, "UTC-03:30"; whole minutes, as zones have kept
+/// them since long before the years a schedule runs in.
+std::string utcOffsetText(std::int64_t offset);
+
 /// Whether `text` has the shape of a date, "DDDD-DD-DD" or "DD.DD.DDDD" with any digits.
 bool hasDateShape(std::string_view text);
 
@@ -53,6 +68,11 @@ RealMinute nextRealMinute(const RealMinute& minute);
 /// The minutes of the local date of `date` (its year, month and day), in the order they
 /// come: none on a day the clock skips whole, an hour twice on a day it shows one twice.
 std::vector<RealMinute> minutesOfDate(const ClockReading& date);
+
+/// Whether the clock changes on a day of `minutes` (as minutesOfDate gives them): unless it
+/// shows every face from 00:00 to 23:59 once, in order and at one offset from UTC. A day
+/// skipped whole, a jump at midnight and an hour shown twice are all changes.
+bool clockChangesOn(const std::vector<RealMinute>& minutes);
 
 /// For a local time the clock skips: the first instant after the jump over it.
 std::int64_t clockJumpOver(const ClockReading& local);

@@ -126,14 +126,15 @@ bool timeZoneKnown(std::string_view tz, const std::string& zoneDirectory) {
     if (tz.empty()) {
         return true;
     }
-    const bool fileOnly = tz.front() == ':';
-    std::string_view name = fileOnly ? tz.substr(1) : tz;
+    // A leading ":" asks for a zone file; the C library reads what follows as a rule when
+    // no such file is there.
+    std::string_view name = tz.front() == ':' ? tz.substr(1) : tz;
     if (name.empty()) {
         return true; // ":" alone is the system's default zone
     }
     std::string path =
         name.front() == '/' ? std::string(name) : zoneDirectory + "/" + std::string(name);
-    return isZoneFile(path) || (!fileOnly && isPosixRule(name));
+    return isZoneFile(path) || isPosixRule(name);
 }
 
 } // namespace nordfalk

@@ -1,5 +1,7 @@
 // The schedule checker, run as a user runs it: built binary, scratch directory, exact output.
+#include "check/explain.hpp"
 #include "schedule/time_slot.hpp"
+#include "support/day_view_lines.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/tables.hpp"
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,7 +130,8 @@ TEST_F(CheckTool, LintOfCleanAndLongSchedules) {
     RunResult tooLong = check("long.cfg");
     EXPECT_EQ(tooLong.status, 1);
     EXPECT_EQ(tooLong.console, "long.cfg:3:" + std::to_string(textLimit + 1) +
-                                   ": error: line longer than " + std::to_string(textLimit) +
+                                   ": error: line longer than " +
+                                   withThousandsSeparators(textLimit) +
                                    " characters: a run stops here with error 5 and no later entry "
                                    "fires; the lines after it are not checked\n1 error\n");
 }
@@ -179,16 +183,44 @@ TEST_F(CheckTool, ATimeZoneTheSystemDoesNotKnowIsWarnedOf) {
         std::string timeZone;
         bool known;
     };
+    // The forms a sysop writes: zone names and files, with and without ":", and POSIX rules
+    // with and without their rules of change, at the edges of each field; and the malformed
+    // ones that the C library too reads as UTC.
     const Case cases[] = {
+        {"Europe/Berlin", true},
+        {":Europe/Berlin", true},
+        {"/usr/share/zoneinfo/Europe/Berlin", true},
+        {":/usr/share/zoneinfo/Europe/Berlin", true},
+        {"", true},
+        {":", true},
+        {"UTC0", true},
+        {"CET-1CEST", true},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", true},
+        {":CET-1CEST,M3.5.0,M10.5.0/3", true},
+        {"EST5EDT,M3.2.0,M11.1.0", true},
+        {"EST5EDT,M3.2.0/2:00:00,M11.1.0/2", true},
+        {"AAA-1BBB-2,M3.5.0,M10.5.0", true},
+        {"AAA-1BBB,J60/2,J365/-2", true},
+        {"AAA-1BBB,59,299", true},
+        {"AAA-1BBB,M12.5.6/167,M1.1.0", true},
+        {"AAA+12:30:15", true},
+        {"AAA-24", true},
+        {"<+03>-3", true},
+        {"<CET>-1", true},
+        {"<-0330>3:30", true},
         {"Europe/Berln", false},
         {"Berlin", false},
         {":Europe/Berln", false},
         {"/nonexistent", false},
-        {"CET-1CEST,M3.5.0,M10.5.0/3", true},
-        {"UTC0", true},
-        {"<+03>-3", true},
-        {"EST5EDT,M3.2.0,M11.1.0", true},
-        {"", true},
+        {"/etc/passwd", false},
+        {"Europe", false},
+        {"1CET", false},
+        {"ABC", false},
+        {"CET-", false},
+        {"CE-1", false},
+        {"CET+1x", false},
+        {"<CET-1", false},
+        {"<+3>-3", false},
     };
     for (const Case& c : cases) {
         RunOptions options;
@@ -226,13 +258,28 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
     // A missing schedule is named with the system's reason and the directory it is missing in.
     const std::string missingHere =
         std::string(std::strerror(ENOENT)) + " (in the directory " + scratch.path + ")\n";
+    const std::string most = std::to_string(mostFiringsListed);
     const Case cases[] = {
         {"--frobnicate", "nordfalk-check: unknown option '--frobnicate'" + tryHelp},
         {"a.cfg b.cfg", "nordfalk-check: only one FILE can be checked at a time" + tryHelp},
         {"--at", "nordfalk-check: option '--at' needs a time" + tryHelp},
+        {"--explain --next", "nordfalk-check: option '--next' needs a count" + tryHelp},
+        {"--explain --next 0",
+         "nordfalk-check: '0' is no count for --next: use 1 to " + most + tryHelp},
+        {"--explain --next=" + std::to_string(mostFiringsListed + 1),
+         "nordfalk-check: '" + std::to_string(mostFiringsListed + 1) +
+             "' is no count for --next: use 1 to " + most + tryHelp},
+        {"--explain --next 2x",
+         "nordfalk-check: '2x' is no count for --next: use 1 to " + most + tryHelp},
+        {"--next 2", "nordfalk-check: --next goes with --explain" + tryHelp},
+        {"--day --at now",
+         "nordfalk-check: --day cannot be combined with --explain or --at" + tryHelp},
+        {"-x", "nordfalk-check: unknown option '-x'" + tryHelp},
+        {"- missing.cfg", "nordfalk-check: only one FILE can be checked at a time" + tryHelp},
+        {"'--strict=1'", "nordfalk-check: unknown option '--strict=1'" + tryHelp},
         {"--at '1999-02-29 12:00'",
-         "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]', "
-         "'DD.MM.YYYY HH:MM[:SS]' or 'now'" +
+         "nordfalk-check: '1999-02-29 12:00' is no time: use 'YYYY-MM-DD HH:MM[:SS]' or "
+         "'DD.MM.YYYY HH:MM[:SS]', each optionally followed by ' UTC+HH:MM', or 'now'" +
              tryHelp},
         {"", "nordfalk-check: nordfalk.cfg: " + missingHere},
         {"dir", "nordfalk-check: dir: cannot be read (a directory, access refused, or a read "
@@ -247,12 +294,210 @@ TEST_F(CheckTool, UsageErrorsAndUnreadableFiles) {
         EXPECT_EQ(result.errors, c.errors) << c.arguments;
         EXPECT_EQ(result.console, "") << c.arguments;
     }
-    RunResult help = check("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.console.rfind("Usage: nordfalk-check [OPTIONS] [FILE]\n", 0), 0u);
-    RunResult version = check("--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.console, "nordfalk-check 1.0i\n");
+    // As nordfalk takes them: -h and -V are --help and --version.
+    for (const std::string helpOption : {"--help", "-h", "--strict -h x.cfg"}) {
+        RunResult help = check(helpOption);
+        EXPECT_EQ(help.status, 0) << helpOption;
+        EXPECT_EQ(help.console.rfind("Usage: nordfalk-check [OPTIONS] [FILE]\n", 0), 0u);
+        EXPECT_NE(help.console.find("--next N        with --explain, the next N times (1 to " +
+                                    std::to_string(mostFiringsListed) + ")\n"),
+                  std::string::npos)
+            << help.console;
+        EXPECT_EQ(help.errors, "") << helpOption;
+    }
+    for (const std::string versionOption : {"--version", "-V"}) {
+        RunResult version = check(versionOption);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.console, "nordfalk-check 1.0i\n");
+    }
+}
+
+// Whatever the mode, an answer that cannot be written is a failure with its reason, not a
+// silent success; the same modes with room to write succeed.
+TEST_F(CheckTool, EveryModeFailsWhenItsOutputCannotBeWritten) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#jetzt %T\r\nBAKE#25:00#nie\r\n");
+    struct Case {
+        std::string arguments;
+        int status; // with room to write
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"--strict", 1},
+        {"--explain", 0},
+        {"--explain --next 5", 0},
+        {"--explain --at '1999-01-07 14:05'", 0},
+        {"--day", 0},
+        {"--day 1999-03-28", 0},
+        {"--at '1999-01-07 14:05'", 0},
+        {"--at now", 0},
+        {"- < nordfalk.cfg", 0},
+        {"--help", 0},
+        {"-h", 0},
+        {"--version", 0},
+        {"-V", 0},
+    };
+    for (const Case& c : cases) {
+        RunOptions full;
+        full.consoleTarget = ">/dev/full";
+        RunResult failed = check(c.arguments, "1999-01-07 14:05:30", full);
+        EXPECT_EQ(failed.status, 2) << c.arguments;
+        EXPECT_EQ(failed.errors, std::string("nordfalk-check: cannot write to standard output: ") +
+                                     std::strerror(ENOSPC) + "\n")
+            << c.arguments;
+        RunOptions roomy;
+        roomy.consoleTarget = ">/dev/null";
+        RunResult written = check(c.arguments, "1999-01-07 14:05:30", roomy);
+        EXPECT_EQ(written.status, c.status) << c.arguments;
+        EXPECT_EQ(written.errors, "") << c.arguments;
+    }
+}
+
+// "-" is standard input, in every mode, whatever it is (a file, a pipe): the answers are
+// those for the same schedule in a file, under the name "(standard input)", and the
+// conversion lint names is a filter, as the schedule came.
+TEST_F(CheckTool, StandardInputIsTheScheduleNamedDash) {
+    const std::string schedule = "BAKE#XX:XX#Gr\xc3\xbc\xc3\x9f %T\r\nBAKE#25:00#nie\r\nab\x1a"
+                                 "cd";
+    writeBytes(scratch.file("plan.cfg"), schedule);
+    struct Case {
+        std::string mode;
+        bool named; // the output names the file
+    };
+    const Case cases[] = {
+        {"", true},
+        {"--explain --next 2", false},
+        {"--day 1999-01-07", false},
+        {"--at '1999-01-07 14:05'", false},
+    };
+    for (const Case& c : cases) {
+        RunResult fromFile = check(c.mode + " plan.cfg");
+        std::string expected = fromFile.console;
+        if (c.named) {
+            const std::string recipe = "iconv -f UTF-8 -t CP437//TRANSLIT plan.cfg > "
+                                       "plan.cfg.new && mv plan.cfg.new plan.cfg";
+            const std::size_t at = expected.find(recipe);
+            ASSERT_NE(at, std::string::npos) << expected;
+            expected.replace(at, recipe.size(), "iconv -f UTF-8 -t CP437//TRANSLIT");
+            for (std::size_t name = 0;
+                 (name = expected.find("plan.cfg", name)) != std::string::npos;) {
+                expected.replace(name, 8, "(standard input)");
+            }
+        }
+        for (const std::string input : {"- < plan.cfg", "- < <(cat plan.cfg)", "-- - < plan.cfg"}) {
+            RunResult fromInput = check(c.mode + " " + input);
+            EXPECT_EQ(fromInput.status, fromFile.status) << c.mode << input;
+            EXPECT_EQ(fromInput.console, expected) << c.mode << input;
+            EXPECT_EQ(fromInput.errors, fromFile.errors) << c.mode << input;
+        }
+    }
+    EXPECT_NE(check("- < plan.cfg")
+                  .console.find("(standard input):3:3: warning: Ctrl-Z ends the "
+                                "schedule here: the 2 bytes after it are never "
+                                "read\n"),
+              std::string::npos);
+    EXPECT_EQ(listDirectory(scratch.path), Files{"plan.cfg"});
+    RunResult unreadable = check("- < .");
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_EQ(unreadable.errors, std::string("nordfalk-check: cannot read standard input: ") +
+                                     std::strerror(EISDIR) + "\n");
+}
+
+// --next N lists the next N minutes a run fires each entry, however the clock changes on
+// the way; the distances are counted from the reference.
+TEST_F(CheckTool, NextListsTheNextFirings) {
+    writeBytes(scratch.file("nordfalk.cfg"),
+               "BAKE#14:00#a\r\nBAKE#XX:10#b\r\nBAKE#02:30#c\r\nBAKE#25:00#nie\r\n");
+    RunOptions inBerlin;
+    inBerlin.timeZone = berlin;
+    RunResult result =
+        check("--explain --next 3 --at '2026-10-24 14:05'", "2026-01-01 00:00:00", inBerlin);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.console,
+              "line 1: BAKE daily at 14:00; next 2026-10-25 14:00 UTC+01:00 (in 24h 55min), "
+              "2026-10-26 14:00 (in 48h 55min), 2026-10-27 14:00 (in 72h 55min); text \"a\"\n"
+              "line 2: BAKE at minute 10 of every hour; next 2026-10-24 14:10 (in 5min), "
+              "2026-10-24 15:10 (in 1h 5min), 2026-10-24 16:10 (in 2h 5min); text \"b\"\n"
+              "line 3: BAKE daily at 02:30; next 2026-10-25 02:30 UTC+02:00 (in 12h 25min), "
+              "2026-10-25 02:30 UTC+01:00 (in 13h 25min), 2026-10-26 02:30 (in 37h 25min); text "
+              "\"c\"\n"
+              "line 4: BAKE never (hour '25' is past 23); text \"nie\"\n");
+    // The most that is listed, for an entry of every minute: one a minute from now on.
+    writeBytes(scratch.file("every.cfg"), "BAKE#XX:XX#x\r\n");
+    RunResult most = check("--explain --next=" + std::to_string(mostFiringsListed) + " every.cfg");
+    EXPECT_EQ(most.status, 0);
+    const std::string line = most.console;
+    std::size_t times = 0;
+    for (std::size_t at = 0; (at = line.find(" (", at)) != std::string::npos; ++at) {
+        ++times;
+    }
+    EXPECT_EQ(times, mostFiringsListed) << line;
+    EXPECT_NE(line.find("next 1999-01-07 14:05 (now), 1999-01-07 14:06 (in 30s), 1999-01-07 "
+                        "14:07 (in 1min), "),
+              std::string::npos)
+        << line;
+}
+
+// --at takes exactly its forms; every other field, separator or count of digits is refused,
+// and each field's last value is taken.
+TEST_F(CheckTool, AtTakesItsFormsAndNoOther) {
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#x\r\n");
+    const std::string taken[] = {
+        "1999-01-07 14:05",
+        "07.01.1999 14:05",
+        "1999-12-31 23:59:59",
+        "31.12.1999 23:59",
+        "2000-02-29 00:00",
+        "1999-01-07 14:05 UTC+00:00",
+        "07.01.1999 14:05:30 UTC+00:00",
+    };
+    for (const std::string& at : taken) {
+        RunResult result = check("--at '" + at + "'");
+        EXPECT_EQ(result.status, 0) << at;
+        EXPECT_EQ(result.errors, "") << at;
+    }
+    const std::string refused[] = {
+        "1999/01/07 14:05",
+        "1999-01-07T14:05",
+        "1999-01-07 14.05",
+        "1999-01-07 14:05:3",
+        "1999-01-07 14:05:",
+        "1999-01-07  14:05",
+        "1999-01-07 14:05 ",
+        "1999-1-07 14:05",
+        "99-01-07 14:05",
+        "07-01-1999 14:05",
+        "07.01.99 14:05",
+        "7.01.1999 14:05",
+        "1999-01-07 4:05",
+        "1999-01-07 24:00",
+        "1999-01-07 14:60",
+        "1999-01-07 14:05:60",
+        "1999-13-01 00:00",
+        "1999-00-10 00:00",
+        "1999-01-00 00:00",
+        "1999-01-32 00:00",
+        "1999-02-29 00:00",
+        "1999-04-31 00:00",
+        "1999-01-07",
+        "1999-01-07 14:05 UTC+1:00",
+        "1999-01-07 14:05 UTC+01:60",
+        "1999-01-07 14:05 UTC01:00",
+        "1999-01-07 14:05 utc+01:00",
+        "1999-01-07 14:05 UTC+0100",
+        "1999-01-07 14:05 +01:00",
+        "1999-01-07 14:05UTC+00:00",
+        "1999-01-07 14:05 UTC+00:00 ",
+        "1999-01-07 14:05 UTC",
+    };
+    for (const std::string& at : refused) {
+        RunResult result = check("--at '" + at + "'");
+        EXPECT_EQ(result.status, 2) << at;
+        EXPECT_EQ(result.errors.rfind("nordfalk-check: '" + at + "' is no time: use ", 0), 0u)
+            << at << "\n"
+            << result.errors;
+        EXPECT_EQ(result.console, "") << at;
+    }
 }
 
 TEST_F(CheckTool, ExplainEverySlotForm) {
@@ -372,13 +617,14 @@ TEST_F(CheckTool, PreviewNowIsTheRunOfThisMoment) {
 // checker lets pass must fit there, one it rejects must stop even that run.
 TEST_F(CheckTool, LintRejectsTextsThatAlwaysExpandPastTheLimit) {
     const std::string expandsPast = "nordfalk.cfg:1:12: error: text always expands past " +
-                                    std::to_string(expandedTextLimit) +
+                                    withThousandsSeparators(expandedTextLimit) +
                                     " characters: whenever the entry fires, a run stops here with "
                                     "error 5 and no later entry fires\n1 error\n";
     const std::string exportPast = "nordfalk.cfg:1:12: error: SEND field 4 always gives an export "
                                    "line of " +
-                                   std::to_string(textLimit + 1) + " characters or more, past " +
-                                   std::to_string(textLimit) +
+                                   withThousandsSeparators(textLimit + 1) +
+                                   " characters or more, past " +
+                                   withThousandsSeparators(textLimit) +
                                    ": whenever the entry fires, a run stops here with error 5 and "
                                    "no later entry fires\n1 error\n";
     const std::string clean = "no problems found\n";
@@ -462,7 +708,7 @@ TEST_F(CheckTool, ExplainFollowsWhereRunsStop) {
                                                  std::string(textLimit, 'c') +
                                                  "\r\nBAKE#XX:XX#nie\r\n");
     EXPECT_EQ(check("--explain").console,
-              "line 2: longer than " + std::to_string(textLimit) +
+              "line 2: longer than " + withThousandsSeparators(textLimit) +
                   " characters: a run stops here with error 5, and no later entry is ever "
                   "reached\n");
 }
@@ -479,7 +725,8 @@ TEST_F(CheckTool, ExplainFindsTheNextFiringAcrossClockChanges) {
         std::string distance;
     };
     const Case cases[] = {
-        {"Europe/Berlin", "BAKE#14:00#daily", "2026-10-24 14:30", "2026-10-25 14:00",
+        // The day the clock goes back: the offset tells which 14:00 of the two zones it is.
+        {"Europe/Berlin", "BAKE#14:00#daily", "2026-10-24 14:30", "2026-10-25 14:00 UTC+01:00",
          "2026-10-25 13:00:00", "in 24h 30min"},
         {"Europe/Berlin", "BAKE#02:54#x", "2026-03-28 12:00", "2026-03-30 02:54",
          "2026-03-30 00:54:00", "in 37h 54min"},
@@ -551,24 +798,63 @@ TEST_F(CheckTool, AtTimesAroundTheDaylightSavingChanges) {
         check("--explain --at '2026-03-29 01:59:59'", "2026-01-01 00:00:00", inBerlin);
     EXPECT_EQ(justBefore.console, "line 1: BAKE daily at 02:45; next 2026-03-30 02:45 (in 23h "
                                   "45min); text \"x\"\n"
-                                  "line 2: BAKE daily at 03:00; next 2026-03-29 03:00 (in 1s); "
-                                  "text \"y\"\n");
+                                  "line 2: BAKE daily at 03:00; next 2026-03-29 03:00 UTC+02:00 "
+                                  "(in 1s); text \"y\"\n");
     EXPECT_EQ(justBefore.errors, "");
 
+    // An hour shown twice: the first unless the offset names the second, and every time on
+    // that day carries its offset, so that "02:30 (in 45min)" cannot read as the past.
     const std::string twice = "nordfalk-check: '2026-10-25 02:30' comes twice in local time, at "
-                              "UTC+02:00 and again at UTC+01:00: taking the first\n";
+                              "UTC+02:00 and again at UTC+01:00: taking the first; "
+                              "'2026-10-25 02:30 UTC+01:00' names the second\n";
     RunResult repeated =
         check("--explain --at '2026-10-25 02:30'", "2026-01-01 00:00:00", inBerlin);
     EXPECT_EQ(repeated.status, 0);
     EXPECT_EQ(repeated.errors, twice);
-    EXPECT_EQ(repeated.console, "line 1: BAKE daily at 02:45; next 2026-10-25 02:45 (in 15min); "
-                                "text \"x\"\n"
-                                "line 2: BAKE daily at 03:00; next 2026-10-25 03:00 (in 1h "
-                                "30min); text \"y\"\n");
+    EXPECT_EQ(repeated.console, "line 1: BAKE daily at 02:45; next 2026-10-25 02:45 UTC+02:00 (in "
+                                "15min); text \"x\"\n"
+                                "line 2: BAKE daily at 03:00; next 2026-10-25 03:00 UTC+01:00 (in "
+                                "1h 30min); text \"y\"\n");
+    writeBytes(scratch.file("half.cfg"), "BAKE#02:30#x\r\n");
+    struct Repeated {
+        std::string at;
+        std::string next;
+    };
+    const Repeated repeatedCases[] = {
+        {"2026-10-25 02:45", "2026-10-25 02:30 UTC+01:00 (in 45min)"},
+        {"2026-10-25 02:45 UTC+02:00", "2026-10-25 02:30 UTC+01:00 (in 45min)"},
+        {"25.10.2026 02:45:00 UTC+01:00", "2026-10-26 02:30 (in 23h 45min)"},
+        {"2026-10-25 02:30 UTC+01:00", "2026-10-25 02:30 UTC+01:00 (now)"},
+        {"2026-10-25 02:29:59 UTC+01:00", "2026-10-25 02:30 UTC+01:00 (in 1s)"},
+    };
+    for (const Repeated& c : repeatedCases) {
+        RunResult result =
+            check("--explain --at '" + c.at + "' half.cfg", "2026-01-01 00:00:00", inBerlin);
+        EXPECT_EQ(result.status, 0) << c.at;
+        EXPECT_EQ(result.console, "line 1: BAKE daily at 02:30; next " + c.next + "; text \"x\"\n")
+            << c.at;
+        EXPECT_EQ(result.errors.empty(), c.at.find("UTC") != std::string::npos) << c.at;
+    }
     RunResult preview = check("--at '2026-10-25 02:30'", "2026-01-01 00:00:00", inBerlin);
     EXPECT_EQ(preview.status, 0);
     EXPECT_EQ(preview.errors, twice);
     EXPECT_EQ(preview.console, bannerBytes() + "==> nordfalk.imp <==\n");
+    RunResult second = check("--at '2026-10-25 02:30 UTC+01:00'", "2026-01-01 00:00:00", inBerlin);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.errors, "");
+    EXPECT_EQ(second.console, preview.console);
+    // An offset at which the clock never shows the time is refused, saying which it has.
+    for (const std::string at : {"2026-10-25 02:30 UTC+03:00", "2026-10-25 03:30 UTC+02:00"}) {
+        RunResult wrong = check("--at '" + at + "'", "2026-01-01 00:00:00", inBerlin);
+        EXPECT_EQ(wrong.status, 2) << at;
+        const std::string local = at.substr(0, 16);
+        const std::string offsets =
+            local.ends_with("02:30") ? "UTC+02:00 and again at UTC+01:00" : "UTC+01:00";
+        EXPECT_EQ(wrong.errors, "nordfalk-check: '" + at + "' is no local time: the clock shows " +
+                                    local + " at " + offsets + " only" + tryHelp)
+            << at;
+        EXPECT_EQ(wrong.console, "") << at;
+    }
 }
 
 TEST_F(CheckTool, UnusableScratchDirectoryIsSaidToBeThat) {
@@ -816,10 +1102,23 @@ TEST_F(CheckTool, DayAtAGlance) {
         "\"zugleich\"\n"
         "line 5: BAKE 20:00; text \"Abend\"\n"
         "line 6: BAKE never (hour '25' is past 23); text \"nie\"\n";
+    // Within 80 columns: the line naming the marks and each entry's line wrap at a word
+    // (the long text where the line is full), indented.
     RunResult today = check("--day");
     EXPECT_EQ(today.status, 0);
-    EXPECT_EQ(today.console, chart + legend);
-    EXPECT_EQ(check("--day 07.01.1999", "2026-12-22 09:00:00").console, chart + legend);
+    EXPECT_EQ(unwrapped(today.console), chart + legend);
+    EXPECT_EQ(linesTooWide(today.console), std::vector<std::string>{});
+    EXPECT_EQ(today.console.rfind("1999-01-07, a cell a minute: . none fires, 1-9 entries fire, + "
+                                  "more,\n    ! a run stops\n    00 ",
+                                  0),
+              0u)
+        << today.console;
+    EXPECT_NE(today.console.find("\nline 2: WALL every minute from 14:00 to 14:59; text "
+                                 "\"Kaffee\"\nline 3: BAKE 14:06: a run stops here with error 5 "
+                                 "whenever the entry fires;\n    text \"%N%N"),
+              std::string::npos)
+        << today.console;
+    EXPECT_EQ(unwrapped(check("--day 07.01.1999", "2026-12-22 09:00:00").console), chart + legend);
 
     RunResult stopped = check("--day 1999-01-07 short.cfg");
     std::string everyMinuteStops = chart.substr(0, chart.find("\n00  ") + 1);
@@ -827,11 +1126,13 @@ TEST_F(CheckTool, DayAtAGlance) {
         everyMinuteStops +=
             (hour < 10 ? "0" : "") + std::to_string(hour) + "  " + std::string(60, '!') + "\n";
     }
-    EXPECT_EQ(stopped.console, everyMinuteStops + legend +
-                                   "line 7: BAKE too short for a time slot: a run stops here "
-                                   "with error 5, and no later entry is ever reached\n"
-                                   "line 8: BAKE never reached: every run stops at line 7 or "
-                                   "before\n");
+    EXPECT_EQ(linesTooWide(stopped.console), std::vector<std::string>{});
+    EXPECT_EQ(unwrapped(stopped.console),
+              everyMinuteStops + legend +
+                  "line 7: BAKE too short for a time slot: a run stops here "
+                  "with error 5, and no later entry is ever reached\n"
+                  "line 8: BAKE never reached: every run stops at line 7 or "
+                  "before\n");
 
     // Colour on a terminal only, and not when NO_COLOR is set; the marks stay the same.
     RunOptions terminal;
@@ -853,6 +1154,48 @@ TEST_F(CheckTool, DayAtAGlance) {
     EXPECT_EQ(check("--day --explain").errors,
               "nordfalk-check: --day cannot be combined with --explain or --at" + tryHelp);
     EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg", "short.cfg"}));
+}
+
+// Every line of the day within 80 columns, as the terminal counts them: a text wraps at its
+// blanks, a word longer than a line fills each line to the last column, and in UTF-8 a
+// character is one column however many bytes it takes. A cell counts up to nine entries.
+TEST_F(CheckTool, DayLinesWrapWithin80Columns) {
+    std::string schedule;
+    std::string legend;
+    std::size_t line = 0;
+    for (std::size_t length = 60; length <= 170; ++length) {
+        const std::string text = "ab " + std::string(length, 'w') + " end";
+        schedule += "BAKE#12:00#" + text + "\r\n";
+        legend += "line " + std::to_string(++line) + ": BAKE 12:00; text \"" + text + "\"\n";
+    }
+    writeBytes(scratch.file("nordfalk.cfg"), schedule);
+    RunResult day = check("--day 1999-01-07");
+    EXPECT_EQ(day.status, 0);
+    EXPECT_EQ(linesTooWide(day.console), std::vector<std::string>{});
+    const std::string shown = unwrapped(day.console);
+    EXPECT_EQ(shown.substr(shown.find("\nline 1: ") + 1), legend);
+
+    // Nine entries in one minute are a 9, ten a +.
+    std::string counted;
+    for (int i = 0; i < 9; ++i) {
+        counted += "BAKE#12:XX#a\r\n";
+    }
+    writeBytes(scratch.file("counted.cfg"), counted + "BAKE#12:01#b\r\n");
+    EXPECT_NE(check("--day 1999-01-07 counted.cfg").console.find("\n12  9+9999"),
+              std::string::npos);
+
+    // Umlauts (code page 437 0x94) take two bytes in UTF-8 and one column.
+    writeBytes(scratch.file("umlaut.cfg"), "BAKE#12:00#" + std::string(300, '\x94') + "\r\n");
+    RunResult utf8 = checkIn("C.UTF-8", "--day 1999-01-07 umlaut.cfg");
+    EXPECT_EQ(linesTooWide(utf8.console, true), std::vector<std::string>{});
+    std::size_t full = 0;
+    std::istringstream lines(utf8.console);
+    for (std::string shownLine; std::getline(lines, shownLine);) {
+        if (shownLine.size() > terminalColumns && linesTooWide(shownLine, true).empty()) {
+            ++full;
+        }
+    }
+    EXPECT_GE(full, 3u) << utf8.console;
 }
 
 // Code page 437 as the C library converts it, the reference for what the checker shows.

@@ -6,6 +6,7 @@
 // answers can change only at the minutes where a slot's matching minutes begin or end.
 // The real program runs at each of those, at the minutes on either side and at a sample
 // of the rest; --explain is asked from each of them and from a sample; --day once a day.
+#include "support/day_view_lines.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -16,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace nordfalk::testing {
 namespace {
@@ -162,7 +165,7 @@ struct Window {
     std::string name;
     std::string zone;
     std::string firstDay; // local date
-    std::size_t days;     // asked about; the truth reaches a day further
+    std::size_t days;     // asked about; the truth reaches three days further
     std::vector<Entry> entries;
     std::vector<LegendLine> legend;
 };
@@ -189,6 +192,53 @@ std::string offsetOf(const std::tm& local) {
     return text;
 }
 
+// Whether the clock changes on local date `day` (the zone of this process): unless it shows
+// every time from 00:00 to 23:59 once, in order, at one offset.
+std::vector<LocalMinute> minutesOfDay(const std::string& day) {
+    std::tm midnight{};
+    std::sscanf(day.c_str(), "%d-%d-%d", &midnight.tm_year, &midnight.tm_mon, &midnight.tm_mday);
+    midnight.tm_year -= 1900;
+    midnight.tm_mon -= 1;
+    const std::int64_t asUtc = static_cast<std::int64_t>(::timegm(&midnight));
+    std::vector<LocalMinute> ofDay;
+    // No zone is more than 15 hours off UTC, nor a day longer than 26 hours.
+    for (std::int64_t t = asUtc - 15 * 3600; t < asUtc + 42 * 3600; t += minute) {
+        LocalMinute m;
+        m.start = t;
+        std::time_t instant = static_cast<std::time_t>(t);
+        ::localtime_r(&instant, &m.local);
+        if (dateText(m.local) == day) {
+            ofDay.push_back(m);
+        }
+    }
+    return ofDay;
+}
+
+bool clockChangesOn(const std::string& day) {
+    const std::vector<LocalMinute> ofDay = minutesOfDay(day);
+    if (ofDay.size() != minutesPerDay) {
+        return true;
+    }
+    for (std::size_t face = 0; face < minutesPerDay; ++face) {
+        const std::tm& local = ofDay[face].local;
+        if (static_cast<std::size_t>(local.tm_hour * 60 + local.tm_min) != face ||
+            local.tm_gmtoff != ofDay.front().local.tm_gmtoff) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A minute as --explain names it: with its offset on a day the clock changes.
+std::string explainedMinute(const LocalMinute& m, std::map<std::string, bool>& changingDays) {
+    const std::string day = dateText(m.local);
+    auto known = changingDays.find(day);
+    if (known == changingDays.end()) {
+        known = changingDays.emplace(day, clockChangesOn(day)).first;
+    }
+    return clockText(m.local) + (known->second ? " " + offsetOf(m.local) : "");
+}
+
 void PrintTo(const Window& window, std::ostream* out) {
     *out << window.name;
 }
@@ -202,7 +252,8 @@ class ClockChanges : public ::testing::TestWithParam<Window> {
     void SetUp() override {
         const Window& w = GetParam();
         ZoneOfThisProcess zone(w.zone);
-        minutes = minutesFrom(w.firstDay, (w.days + 1) * minutesPerDay);
+        // Up to three firings of a daily entry from the last day asked about.
+        minutes = minutesFrom(w.firstDay, (w.days + 3) * minutesPerDay);
         std::string schedule;
         for (std::size_t i = 0; i < w.entries.size(); ++i) {
             schedule += "BAKE#" + w.entries[i].slot + "#" + textOf(w.entries, i) + "\r\n";
@@ -290,8 +341,13 @@ TEST_P(ClockChanges, ExplainNamesTheNextRealFiring) {
             instants.push_back(minutes[m].start + second);
         }
     }
+    // The next three firings of each entry: the first of each, and those after it on a
+    // day the clock changes.
+    constexpr std::size_t firingsAsked = 3;
     RunOptions explain = options;
-    explain.arguments = "--explain";
+    explain.arguments = "--explain --next " + std::to_string(firingsAsked);
+    ZoneOfThisProcess zone(w.zone);
+    std::map<std::string, bool> changingDays;
     std::vector<RunResult> answers =
         runAtEach(NORDFALK_CHECK_BINARY, directory.path, explain, instants);
     for (std::size_t i = 0; i < at.size(); ++i) {
@@ -300,23 +356,26 @@ TEST_P(ClockChanges, ExplainNamesTheNextRealFiring) {
         std::string line;
         for (std::size_t entry = 0; entry < w.entries.size(); ++entry) {
             std::getline(lines, line);
+            std::string expected = "line " + std::to_string(entry + 1) + ": BAKE " +
+                                   w.entries[entry].words + "; next ";
             std::size_t next = at[i].first;
-            while (next < minutes.size()) {
-                const Fired fired = firedAt(w.entries, minutes[next].local);
-                bool fires = fired.entries.end() !=
-                             std::find(fired.entries.begin(), fired.entries.end(), entry);
-                if (fires ||
-                    (fired.stopped && slotNames(w.entries[entry].slot, minutes[next].local) &&
-                     w.entries[entry].stops)) {
-                    break;
+            for (std::size_t firing = 0; firing < firingsAsked; ++firing, ++next) {
+                while (next < minutes.size()) {
+                    const Fired fired = firedAt(w.entries, minutes[next].local);
+                    bool fires = fired.entries.end() !=
+                                 std::find(fired.entries.begin(), fired.entries.end(), entry);
+                    if (fires ||
+                        (fired.stopped && slotNames(w.entries[entry].slot, minutes[next].local) &&
+                         w.entries[entry].stops)) {
+                        break;
+                    }
+                    ++next;
                 }
-                ++next;
+                ASSERT_LT(next, minutes.size()) << "the truth reaches too short a way";
+                expected += (firing == 0 ? "" : ", ") +
+                            explainedMinute(minutes[next], changingDays) + " (" +
+                            distanceText(minutes[next].start - reference) + ")";
             }
-            ASSERT_LT(next, minutes.size()) << "the truth reaches too short a way";
-            const std::string expected = "line " + std::to_string(entry + 1) + ": BAKE " +
-                                         w.entries[entry].words + "; next " +
-                                         clockText(minutes[next].local) + " (" +
-                                         distanceText(minutes[next].start - reference) + ")";
             EXPECT_EQ(line.substr(0, expected.size()), expected)
                 << "from " << clockText(minutes[at[i].first].local) << " +" << at[i].second << "s";
         }
@@ -336,11 +395,11 @@ TEST_P(ClockChanges, DayShowsEveryMinuteAsRunsDoIt) {
         RunResult result = runProgram(NORDFALK_CHECK_BINARY, directory.path, options2);
         EXPECT_EQ(result.status, 0) << day;
         EXPECT_EQ(result.errors, "") << day;
-        std::set<long> offsets;
-        for (const LocalMinute& m : minutes) {
-            if (dateText(m.local) == day) {
-                offsets.insert(m.local.tm_gmtoff);
-            }
+        EXPECT_EQ(linesTooWide(result.console), std::vector<std::string>{}) << day;
+        bool changes = false;
+        {
+            ZoneOfThisProcess zone(w.zone);
+            changes = clockChangesOn(day);
         }
         // Each cell as "HH:MM" and its mark, with the offset where the day has more than one.
         auto cellText = [](int hour, int minuteOfHour, char mark, const std::string& offset) {
@@ -359,12 +418,13 @@ TEST_P(ClockChanges, DayShowsEveryMinuteAsRunsDoIt) {
                         : fired.entries.empty()    ? '.'
                         : fired.entries.size() > 9 ? '+'
                                                    : static_cast<char>('0' + fired.entries.size());
-            expected += cellText(m.local.tm_hour, m.local.tm_min, mark,
-                                 offsets.size() > 1 ? offsetOf(m.local) : "");
+            expected +=
+                cellText(m.local.tm_hour, m.local.tm_min, mark, changes ? offsetOf(m.local) : "");
             hoursShown.insert(m.local.tm_hour);
         }
         std::string shown;
         std::set<int> skipped;
+        std::vector<int> rowHours; // every row, a skipped hour's too, in the order shown
         std::istringstream lines(result.console);
         std::string line;
         while (std::getline(lines, line)) {
@@ -373,11 +433,12 @@ TEST_P(ClockChanges, DayShowsEveryMinuteAsRunsDoIt) {
                 continue;
             }
             const int hour = std::atoi(line.substr(0, 2).c_str());
+            rowHours.push_back(hour);
             if (line.substr(4) == "(skipped)") {
                 skipped.insert(hour);
                 continue;
             }
-            EXPECT_EQ(line.size(), offsets.size() > 1 ? 75u : 64u) << line;
+            EXPECT_EQ(line.size(), changes ? 75u : 64u) << line;
             const std::string offset = line.size() > 66 ? line.substr(66) : "";
             for (std::size_t m = 0; m < 60 && 4 + m < line.size(); ++m) {
                 if (line[4 + m] != ' ') {
@@ -393,14 +454,206 @@ TEST_P(ClockChanges, DayShowsEveryMinuteAsRunsDoIt) {
             }
         }
         EXPECT_EQ(skipped, notShown) << day;
+        // A skipped hour stands where it would have come, the first of the day too.
+        for (std::size_t r = 0; r < rowHours.size(); ++r) {
+            if (skipped.count(rowHours[r]) != 0) {
+                EXPECT_TRUE(r == 0 || rowHours[r - 1] < rowHours[r]) << result.console;
+                EXPECT_TRUE(r + 1 == rowHours.size() || rowHours[r + 1] > rowHours[r])
+                    << result.console;
+            }
+        }
         for (const LegendLine& legend : w.legend) {
             if (legend.day == day) {
-                EXPECT_NE(result.console.find(legend.line + "\n"), std::string::npos)
+                EXPECT_NE(unwrapped(result.console).find(legend.line + "\n"), std::string::npos)
                     << legend.line << "\nin\n"
                     << result.console;
             }
         }
     }
+}
+
+// The compiled zones of the system, each once: a zone linked under several names is read
+// under the first of them.
+std::vector<std::string> systemZones() {
+    const std::string base = "/usr/share/zoneinfo/";
+    std::vector<std::string> zones;
+    std::set<std::string> contents;
+    std::vector<std::string> folders{""};
+    while (!folders.empty()) {
+        const std::string folder = folders.back();
+        folders.pop_back();
+        for (const std::string& name : listDirectory(base + folder)) {
+            const std::string zone = folder + name;
+            struct stat status {};
+            if (::stat((base + zone).c_str(), &status) != 0) {
+                continue;
+            }
+            if (S_ISDIR(status.st_mode)) {
+                if (zone != "posix" && zone != "right") {
+                    folders.push_back(zone + "/");
+                }
+                continue;
+            }
+            const std::string bytes = readBytes(base + zone);
+            if (bytes.rfind("TZif", 0) == 0 && contents.insert(bytes).second) {
+                zones.push_back(zone);
+            }
+        }
+    }
+    std::sort(zones.begin(), zones.end());
+    return zones;
+}
+
+// The local dates on which the clock of this process's zone changes at local midnight (the
+// time before the change or after it is 00:00) in 2000 to 2030, and the dates between.
+std::set<std::string> datesOfChangesAtMidnight() {
+    std::tm first{};
+    first.tm_year = 100;
+    first.tm_mday = 1;
+    std::tm last{};
+    last.tm_year = 131;
+    last.tm_mday = 1;
+    const std::int64_t end = static_cast<std::int64_t>(::timegm(&last));
+    auto offsetAt = [](std::int64_t t) {
+        std::time_t instant = static_cast<std::time_t>(t);
+        std::tm local{};
+        ::localtime_r(&instant, &local);
+        return local.tm_gmtoff;
+    };
+    std::set<std::string> dates;
+    // Changes lie months apart: a day's step finds each, and halving finds its second.
+    constexpr std::int64_t day = 86400;
+    for (std::int64_t t = static_cast<std::int64_t>(::timegm(&first)) - day; t < end; t += day) {
+        if (offsetAt(t) == offsetAt(t + day)) {
+            continue;
+        }
+        std::int64_t before = t;
+        std::int64_t after = t + day;
+        while (after - before > 1) {
+            const std::int64_t middle = before + (after - before) / 2;
+            (offsetAt(middle) == offsetAt(t) ? before : after) = middle;
+        }
+        std::tm justBefore{};
+        std::tm justAfter{};
+        const std::time_t b = static_cast<std::time_t>(after - 1);
+        const std::time_t a = static_cast<std::time_t>(after);
+        ::localtime_r(&b, &justBefore);
+        ::localtime_r(&a, &justAfter);
+        const bool atMidnight =
+            (justAfter.tm_hour == 0 && justAfter.tm_min == 0 && justAfter.tm_sec == 0) ||
+            (justBefore.tm_hour == 23 && justBefore.tm_min == 59 && justBefore.tm_sec == 59);
+        if (!atMidnight || justAfter.tm_year < 100 || justAfter.tm_year > 130) {
+            continue;
+        }
+        std::string date = dateText(justBefore);
+        const std::string lastDate = dateText(justAfter);
+        for (int step = 1; date < lastDate && step < 3; ++step) {
+            dates.insert(date);
+            date = dateAfter(dateText(justBefore), static_cast<std::size_t>(step));
+        }
+        dates.insert(lastDate);
+    }
+    return dates;
+}
+
+// The rows --day shows for a day of `ofDay`, an hour at an offset each, in the order they
+// come: "02 UTC+01:00".
+std::string rowsOfDay(const std::vector<LocalMinute>& ofDay) {
+    std::string rows;
+    for (std::size_t m = 0; m < ofDay.size(); ++m) {
+        const std::tm& local = ofDay[m].local;
+        if (m == 0 || local.tm_hour != ofDay[m - 1].local.tm_hour ||
+            local.tm_gmtoff != ofDay[m - 1].local.tm_gmtoff) {
+            char hour[8];
+            std::snprintf(hour, sizeof hour, "%02d", local.tm_hour);
+            rows += std::string(hour) + " " + offsetOf(local) + "\n";
+        }
+    }
+    return rows;
+}
+
+// Every change of the clock at local midnight in 2000 to 2030 in the system's zone data, as
+// the C library reads it: on each day such a change alters, --day shows every hour's row
+// with its offset (a skipped hour where it would have come), within 80 columns, and
+// --explain, asked at the first minute of the day, names that minute with its offset.
+// The answers depend on the day's rows alone, so one day of each kind of rows is asked.
+TEST(ClockChangesAtMidnight, EveryOneInTheZoneDataShowsItsOffsets) {
+    struct Day {
+        std::string zone;
+        std::string date;
+        std::vector<LocalMinute> minutes;
+        std::string rows;
+    };
+    std::map<std::string, std::vector<Day>> byZone;
+    std::set<std::string> kinds;
+    std::size_t changedDays = 0;
+    for (const std::string& zone : systemZones()) {
+        ZoneOfThisProcess inZone(zone);
+        for (const std::string& date : datesOfChangesAtMidnight()) {
+            if (!clockChangesOn(date)) {
+                continue;
+            }
+            ++changedDays;
+            Day day{zone, date, minutesOfDay(date), {}};
+            day.rows = rowsOfDay(day.minutes);
+            if (!day.minutes.empty() && kinds.insert(day.rows).second) {
+                byZone[zone].push_back(day);
+            }
+        }
+    }
+    ScratchDirectory directory;
+    writeBytes(directory.file("nordfalk.cfg"), "BAKE#XX:XX#x\r\n");
+    for (const auto& [zone, days] : byZone) {
+        std::vector<std::int64_t> instants;
+        for (const Day& day : days) {
+            instants.push_back(day.minutes.front().start);
+        }
+        RunOptions options;
+        options.timeZone = zone;
+        options.limits = "export LC_ALL=C";
+        options.arguments = "--day";
+        std::vector<RunResult> charts =
+            runAtEach(NORDFALK_CHECK_BINARY, directory.path, options, instants);
+        options.arguments = "--explain";
+        std::vector<RunResult> explained =
+            runAtEach(NORDFALK_CHECK_BINARY, directory.path, options, instants);
+        for (std::size_t d = 0; d < days.size(); ++d) {
+            const Day& day = days[d];
+            const std::string where = zone + " " + day.date;
+            EXPECT_EQ(charts[d].status, 0) << where;
+            EXPECT_EQ(linesTooWide(charts[d].console), std::vector<std::string>{}) << where;
+            std::string shownRows;
+            std::vector<std::pair<int, bool>> rows; // hour, skipped
+            std::istringstream lines(charts[d].console);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.size() < 4 || !std::isdigit(static_cast<unsigned char>(line[0])) ||
+                    line.compare(2, 2, "  ") != 0) {
+                    continue;
+                }
+                const int hour = std::atoi(line.substr(0, 2).c_str());
+                rows.emplace_back(hour, line.substr(4) == "(skipped)");
+                if (!rows.back().second) {
+                    ASSERT_EQ(line.size(), 75u) << where << "\n" << charts[d].console;
+                    shownRows += line.substr(0, 2) + " " + line.substr(66) + "\n";
+                }
+            }
+            EXPECT_EQ(shownRows, day.rows) << where << "\n" << charts[d].console;
+            // A skipped hour stands between the hours before and after it.
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                if (rows[r].second) {
+                    EXPECT_TRUE(r == 0 || rows[r - 1].first < rows[r].first) << where;
+                    EXPECT_TRUE(r + 1 == rows.size() || rows[r + 1].first > rows[r].first) << where;
+                }
+            }
+            EXPECT_EQ(explained[d].console,
+                      "line 1: BAKE every minute; next " + clockText(day.minutes.front().local) +
+                          " " + offsetOf(day.minutes.front().local) + " (now); text \"x\"\n")
+                << where;
+        }
+    }
+    // A few hundred such days in the zone data of these years.
+    EXPECT_GT(changedDays, 100u);
+    EXPECT_GT(kinds.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -481,6 +734,39 @@ INSTANTIATE_TEST_SUITE_P(
                 {"2022-04-02", "line 3: BAKE 23:59, twice this day, as the clock goes back; "
                                "text \"e3\""},
                 {"2022-04-02", "the clock goes back from 00:00 to 23:00"}}},
+        // The jump at midnight: the day begins with the hour it skips.
+        Window{"SaoPauloForwardAtMidnight",
+               "America/Sao_Paulo",
+               "2018-11-03",
+               3,
+               {{"00:30", "daily at 00:30"},
+                {"00:XX", "every minute from 00:00 to 00:59"},
+                {"01:00", "daily at 01:00"},
+                {"XX:00", "at minute 00 of every hour", false, 7}},
+               {{"2018-11-04", "line 1: BAKE 00:30, not this day, as the clock jumps ahead; "
+                               "text \"e1\""},
+                {"2018-11-04", "line 4: BAKE at :00 of every hour, 23 times this day, as the "
+                               "clock jumps ahead; text \"e4\""},
+                {"2018-11-04", "the clock jumps from 00:00 to 01:00"}}},
+        Window{"SantiagoForwardAtMidnight",
+               "America/Santiago",
+               "2025-09-06",
+               3,
+               {{"00:30", "daily at 00:30"},
+                {"00:XX", "every minute from 00:00 to 00:59"},
+                {"23:59", "daily at 23:59"}},
+               {{"2025-09-07", "line 2: BAKE every minute from 00:00 to 00:59, not this day, as "
+                               "the clock jumps ahead; text \"e2\""},
+                {"2025-09-07", "the clock jumps from 00:00 to 01:00"}}},
+        Window{
+            "TehranForwardAtMidnight",
+            "Asia/Tehran",
+            "2021-03-21",
+            3,
+            {{"00:00", "daily at 00:00"}, {"00:59", "daily at 00:59"}, {"01:00", "daily at 01:00"}},
+            {{"2021-03-22", "line 1: BAKE 00:00, not this day, as the clock jumps ahead; "
+                            "text \"e1\""},
+             {"2021-03-22", "the clock jumps from 00:00 to 01:00"}}},
         Window{"LordHoweBackHalfAnHour",
                "Australia/Lord_Howe",
                "2026-04-04",

@@ -17,7 +17,7 @@ complete_line() {
         printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort -u' sh "$lib" "$src/packaging/bash-completion/$1" "$@"
 }
 for program in nordfalk-check nordfalk-edit; do
-    listed=$("$bin/$program" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p' | LC_ALL=C sort)
+    listed=$("$bin/$program" --help | sed -n 's/^  \(-[A-Za-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p' | LC_ALL=C sort)
     offered=$(complete_line $program $program --)
     [ "$offered" = "$listed" ] || {
         printf '%s: completion offers\n%s\nbut --help lists\n%s\n' $program "$offered" "$listed"
