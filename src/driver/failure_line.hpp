@@ -18,7 +18,7 @@ struct FailureLine {
 };
 
 /// The minute a run stood for, as `nordfalk-check --at` takes it: "1999-01-07 14:00", and
-/// " +0100" after it (the offset from UTC) where the local clock shows that minute twice.
+/// " UTC+01:00" after it (the offset from UTC, as nordfalk-check --at takes it) where the local clock shows that minute twice.
 /// Empty: not known, and the line says nothing of it.
 struct RunMinute {
     char text[40];

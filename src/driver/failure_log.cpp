@@ -136,7 +136,7 @@ RunMinute runMinuteOf(const ClockReading& reading) {
     if (n > 0 && minuteComesTwice(reading)) {
         const std::int64_t offset = reading.utcOffset < 0 ? -reading.utcOffset : reading.utcOffset;
         std::snprintf(minute.text + n, sizeof minute.text - static_cast<std::size_t>(n),
-                      " %c%02lld%02lld", reading.utcOffset < 0 ? '-' : '+',
+                      " UTC%c%02lld:%02lld", reading.utcOffset < 0 ? '-' : '+',
                       static_cast<long long>(offset / 3600),
                       static_cast<long long>(offset % 3600 / 60));
     }

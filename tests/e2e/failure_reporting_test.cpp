@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nordfalk::testing {
 namespace {
 
@@ -206,6 +209,40 @@ TEST_F(FailureReporting, AFileSizeLimitIsAFullDisk) {
     EXPECT_GT(imp.size(), 0u);
     EXPECT_EQ(expected.substr(0, imp.size()), imp);
     EXPECT_EQ(imp.substr(imp.size() - 2), "\r\n") << imp.size();
+}
+
+// The command a failure line names is one the checker takes, also for a minute the clock
+// shows twice, and its preview writes what the lost entries would have written: for each
+// of the two 02:30 of the night summer time ends in Berlin.
+TEST_F(FailureReporting, TheCommandOfTheLostEntriesShowsWhatTheyWouldHaveWritten) {
+    // 25 October 2026, 01:00 UTC: the clock goes back from 03:00 CEST to 02:00 CET.
+    const char* times[] = {"2026-10-25 00:30:00", "2026-10-25 01:30:00"};
+    for (const char* time : times) {
+        SCOPED_TRACE(time);
+        writeBytes(scratch.file("nordfalk.cfg"), "BAKE#02:30#Es ist %T\r\n");
+        ::mkdir(scratch.file("nordfalk.imp").c_str(), 0755); // the run cannot write it
+        RunOptions options;
+        options.time = time;
+        options.timeZone = "Europe/Berlin";
+        RunResult failed = runProgram(NORDFALK_BINARY, scratch.path, options);
+        EXPECT_EQ(failed.status, 75);
+        const std::string named = "what they would have written: nordfalk-check --at '";
+        std::size_t at = failed.errors.find(named);
+        ASSERT_NE(at, std::string::npos) << failed.errors;
+        std::size_t from = at + named.size();
+        std::size_t to = failed.errors.find('\'', from);
+        ASSERT_NE(to, std::string::npos) << failed.errors;
+        const std::string minute = failed.errors.substr(from, to - from);
+        EXPECT_NE(minute.find(" UTC+0"), std::string::npos) << minute;
+        ::rmdir(scratch.file("nordfalk.imp").c_str());
+
+        options.arguments = "--at '" + minute + "'";
+        RunResult preview = runProgram(NORDFALK_CHECK_BINARY, scratch.path, options);
+        EXPECT_EQ(preview.status, 0) << preview.errors;
+        EXPECT_NE(preview.console.find("beacon Es ist 02:30\r\n"), std::string::npos)
+            << preview.console;
+        EXPECT_FALSE(exists(scratch.file("nordfalk.imp"))); // a preview leaves the directory
+    }
 }
 
 } // namespace
