@@ -5,15 +5,6 @@ set(nordfalk_not_under_emulation
     RunSchedule.OutOfMemoryIsError14
     "qemu-user keeps an address-space limit (ulimit -v) to itself: the program never runs short"
 
-    FailureReasons.AFileOrDirectoryOfAnotherAccount
-    "the run goes through setpriv, a build machine's program that sees the target's test clock in LD_PRELOAD and says so on standard error"
-
-    FailureReporting.OnATerminalTheReadableLineIsShownToo
-    "the run goes through script, a build machine's program that sees the target's test clock in LD_PRELOAD and says so on the terminal"
-
-    RunSurroundings.ALockHeldByAnotherProgramIsError70AndLeavesTheFileAsItWas
-    "the run goes through flock, a build machine's program that sees the target's test clock in LD_PRELOAD and says so on standard error"
-
     Charset.CodePage437BecomesWhatTheCLibraryMakesOfIt
     "the target's C library converts character sets with its gconv modules, which its cross runtime package does not carry"
 
