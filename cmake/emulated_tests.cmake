@@ -6,9 +6,7 @@
 # the toolchain file, it hands qemu the target's root). A target program that a test
 # starts, from a test program or a shell script, is run by the kernel through qemu-user's
 # binfmt_misc entry and finds the target's loader and libraries through QEMU_LD_PREFIX.
-if(NOT EXISTS /proc/sys/fs/binfmt_misc/qemu-${CMAKE_SYSTEM_PROCESSOR}
-   AND NOT EXISTS /proc/sys/fs/binfmt_misc/qemu-aarch64
-   AND NOT EXISTS /proc/sys/fs/binfmt_misc/qemu-arm)
+if(NOT EXISTS /proc/sys/fs/binfmt_misc/${NORDFALK_QEMU})
     message(WARNING "qemu-user is not registered with binfmt_misc: the tests that start "
                     "a program built for ${NORDFALK_TARGET} will fail (install "
                     "qemu-user-static, or see .ci/run)")
