@@ -12,15 +12,21 @@ if(NOT EXISTS /proc/sys/fs/binfmt_misc/${NORDFALK_QEMU})
                     "qemu-user-static, or see .ci/run)")
 endif()
 
+set(NORDFALK_TARGET_RUNTIME ${NORDFALK_TARGET_RUNTIME} CACHE PATH
+    "Root of the target's loader and libraries that the tests run with under qemu-user")
 get_property(nordfalk_added_tests DIRECTORY PROPERTY TESTS)
 foreach(test IN LISTS nordfalk_added_tests)
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT QEMU_LD_PREFIX=${NORDFALK_TARGET_ROOT})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 QEMU_LD_PREFIX=${NORDFALK_TARGET_RUNTIME})
 endforeach()
 
 # The tests that cannot run under the emulator, from their one list: shown as not run
 # (disabled), with the reasons in the configure output. A test that the discovery of a test
 # program finds is disabled when the test runner reads that discovery, after it.
 include(${PROJECT_SOURCE_DIR}/tests/not_under_emulation.cmake)
+if(NOT IS_DIRECTORY ${NORDFALK_TARGET_RUNTIME}/usr/lib/${NORDFALK_TARGET}/gconv)
+    list(APPEND nordfalk_not_under_emulation ${nordfalk_need_target_gconv})
+endif()
 set(nordfalk_disable_discovered "")
 list(LENGTH nordfalk_not_under_emulation count)
 math(EXPR last "${count} - 1")

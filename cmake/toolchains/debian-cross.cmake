@@ -15,9 +15,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Test programs built for the target run under qemu-user, which finds the target's
-# loader and libraries under the same folder. The programs they start in turn are run by
-# the kernel through binfmt_misc (qemu-user-static registers itself there) and find that
-# folder through QEMU_LD_PREFIX, which the test runs set.
+# loader and libraries under the root NORDFALK_TARGET_RUNTIME. The programs they start in
+# turn are run by the kernel through binfmt_misc (qemu-user-static registers itself there)
+# and find that root through QEMU_LD_PREFIX, which the test runs set. By default the root
+# is that of the cross runtime packages, which lack the C library's character set
+# converters (gconv modules); a root made of the target's own libc6, libstdc++6 and
+# libgcc-s1 packages, as CI unpacks them, has them too.
 set(NORDFALK_TARGET_ROOT /usr/${NORDFALK_TARGET})
+if(NOT NORDFALK_TARGET_RUNTIME)
+    set(NORDFALK_TARGET_RUNTIME ${NORDFALK_TARGET_ROOT})
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/bin/env QEMU_LD_PREFIX=${NORDFALK_TARGET_ROOT} /usr/bin/${NORDFALK_QEMU}-static)
+    /usr/bin/env QEMU_LD_PREFIX=${NORDFALK_TARGET_RUNTIME} /usr/bin/${NORDFALK_QEMU}-static)
