@@ -163,9 +163,10 @@ int replay(const std::string& packPath) {
     for (std::size_t at = 0; at < packSize;) {
         std::string name = pack + at;
         at += name.size() + 1;
-        std::uint64_t size = 0;
-        std::memcpy(&size, pack + at, sizeof size);
-        at += sizeof size;
+        std::uint64_t stored = 0;
+        std::memcpy(&stored, pack + at, sizeof stored);
+        at += sizeof stored;
+        const auto size = static_cast<std::size_t>(stored); // within the pack, read whole
         if (name == "-") {
             writeAll(STDOUT_FILENO, pack + at, size);
         } else {

@@ -6,6 +6,11 @@
 
 namespace nordfalk {
 
+// The instant goes through time_t: one of 32 bits would end on 19 January 2038. A 32-bit
+// system gives a program a 64-bit one when the build asks for it (-D_TIME_BITS=64), as
+// this one's does.
+static_assert(sizeof(std::time_t) >= 8, "dates past 2038 need a 64-bit time_t");
+
 ClockReading clockReadingAt(std::int64_t seconds, long nanoseconds) {
     ::tzset();
     // Rounded before it becomes local time: rounding local fields would carry into a minute

@@ -65,8 +65,8 @@ TEST(Calendar, AgreesWithTheCLibraryFrom1990To2150) {
     start.tm_mon = 0;
     start.tm_mday = 1;
     const std::time_t first1999 = ::timegm(&start);
-    for (std::time_t t = first1999 - 9 * 365 * 86400L; t < first1999 + 151 * 365 * 86400L;
-         t += 86400) {
+    constexpr std::time_t year = 365 * 86400;
+    for (std::time_t t = first1999 - 9 * year; t < first1999 + 151 * year; t += 86400) {
         std::tm date{};
         ::gmtime_r(&t, &date);
         CalendarValues values = calendarOf(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);

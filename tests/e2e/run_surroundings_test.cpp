@@ -157,7 +157,7 @@ TEST(RunSurroundings, AStopSignalEndsTheRunBetweenTwoLinesAndThenEndsItByThatSig
     }
 
     std::mt19937 random(20261222);
-    std::uniform_int_distribution<long> moment(0, span.count());
+    std::uniform_int_distribution<std::chrono::microseconds::rep> moment(0, span.count());
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     int stoppedMidway = 0;
     constexpr int runs = 60;

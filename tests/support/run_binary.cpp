@@ -14,6 +14,32 @@
 
 namespace nordfalk::testing {
 
+namespace {
+
+/// The environment entry, name and value, that preloads the test clock into the program
+/// alone. Under qemu-user (a cross build) qemu hands it to the program it runs: a program
+/// of the build machine that starts the one under test (setpriv, flock, script) would
+/// otherwise see a library of another architecture and say so.
+struct EnvironmentEntry {
+    const char* name;
+    std::string value;
+};
+
+EnvironmentEntry testClockPreload() {
+#if NORDFALK_UNDER_QEMU
+    return {"QEMU_SET_ENV", std::string("LD_PRELOAD=") + NORDFALK_TEST_CLOCK_LIBRARY};
+#else
+    return {"LD_PRELOAD", NORDFALK_TEST_CLOCK_LIBRARY};
+#endif
+}
+
+std::string preloadAssignment() {
+    const EnvironmentEntry preload = testClockPreload();
+    return std::string(preload.name) + "='" + preload.value + "'";
+}
+
+} // namespace
+
 std::string testClockValue(const std::string& time) {
     std::tm fields{};
     int consumed = 0;
@@ -49,9 +75,9 @@ RunResult runProgram(const std::string& program, const std::string& directory,
     std::string start = "( for fd in $(ls /proc/$BASHPID/fd); do [ \"$fd\" -gt 2 ] && "
                         "eval \"exec $fd>&-\"; done 2>/dev/null\n" +
                         options.limits + "\nexport TZ='" + options.timeZone +
-                        "' NORDFALK_TEST_CLOCK='" + testClockValue(options.time) +
-                        "' LD_PRELOAD='" + NORDFALK_TEST_CLOCK_LIBRARY +
-                        "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                        "' NORDFALK_TEST_CLOCK='" + testClockValue(options.time) + "' " +
+                        preloadAssignment() +
+                        " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
                         "verify_asan_link_order=0\"\nexec '" +
                         program + "' " + options.arguments + " )";
     std::string console = options.consoleTarget.empty() ? std::string("> '") + consoleName + "'"
@@ -82,9 +108,8 @@ std::vector<RunResult> runAtEach(const std::string& program, const std::string& 
         clocks += " " + std::to_string(instant);
     }
     const std::string out = capture.file("out.$i");
-    std::string start = "NORDFALK_TEST_CLOCK=$clock LD_PRELOAD='" +
-                        std::string(NORDFALK_TEST_CLOCK_LIBRARY) + "' '" + program + "' " +
-                        options.arguments;
+    std::string start = "NORDFALK_TEST_CLOCK=$clock " + preloadAssignment() + " '" + program +
+                        "' " + options.arguments;
     std::string body = collected.empty()
                            ? start + " > \"" + out + "\" 2> \"" + capture.file("errors.$i") + "\""
                            : "rm -f '" + collected + "'; " + start + " >/dev/null 2> \"" +
@@ -138,7 +163,8 @@ StartedProgram startProgram(const std::string& program, const std::string& direc
         }
         ::setenv("TZ", options.timeZone.c_str(), 1);
         ::setenv("NORDFALK_TEST_CLOCK", clock.c_str(), 1);
-        ::setenv("LD_PRELOAD", NORDFALK_TEST_CLOCK_LIBRARY, 1);
+        const EnvironmentEntry preload = testClockPreload();
+        ::setenv(preload.name, preload.value.c_str(), 1);
         ::setenv("LC_ALL", "C", 1);
         std::string asan = "verify_asan_link_order=0";
         if (const char* before = std::getenv("ASAN_OPTIONS"); before != nullptr) {
