@@ -32,6 +32,11 @@ enum class FailPlace : std::uint16_t {
     sendLineWrite = 0x0502,
     signatureOpen = 0x0503,
     signatureWrite = 0x0504,
+    directoryLock = 0x0601,
+    filesSync = 0x0602,
+    pieceRename = 0x0603,
+    importRename = 0x0604,
+    directorySync = 0x0605,
     memory = 0x0E01,
 };
 
@@ -41,7 +46,9 @@ struct FatalError {
     ErrorCode code;
     FailPlace place;
     std::uint64_t lineNumber = 0;
-    int systemError = 0; // the errno of the call that failed, 0 for a failure of the run's own
+    int systemError = 0;   // the errno of the call that failed, 0 for a failure of the run's own
+    bool lineTorn = false; // a place written in place (a pipe, a device) keeps part of a
+                           // line that could not be taken back
 };
 
 /// Ends the current step of the run with the given error (throws FatalError).

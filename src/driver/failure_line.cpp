@@ -55,6 +55,16 @@ int writeStep(const FatalError& error, char* words, std::size_t size) {
         return std::snprintf(words, size, "creating nf_%llu.s03", line);
     case FailPlace::signatureWrite:
         return std::snprintf(words, size, "writing or closing nf_%llu.s03", line);
+    case FailPlace::directoryLock:
+        return std::snprintf(words, size, "locking the directory");
+    case FailPlace::filesSync:
+        return std::snprintf(words, size, "writing the run's files out to the disk");
+    case FailPlace::pieceRename:
+        return std::snprintf(words, size, "putting the message pieces in place");
+    case FailPlace::importRename:
+        return std::snprintf(words, size, "putting nordfalk.imp in place");
+    case FailPlace::directorySync:
+        return std::snprintf(words, size, "writing the directory out to the disk");
     case FailPlace::memory:
         return std::snprintf(words, size, "out of memory");
     case FailPlace::unknown:
@@ -178,6 +188,10 @@ FailureLine failureLine(const FatalError& error, Charset charset, bool journal,
         n = writeOwnership(error, ownership, file, tail, sizeof tail);
         used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
         used = appendWithin(limitHint(error.systemError), line.bytes, used, size);
+    }
+    if (error.lineTorn) {
+        used = appendWithin("; the last line written there is cut and could not be taken back",
+                            line.bytes, used, size);
     }
     used = appendWithin("\n", line.bytes, used, size);
     line.size = used;
