@@ -48,8 +48,9 @@ bool cutToEmpty(int fd) {
 }
 
 // Removes the scratch files of a run that was killed: the lock is held, so none belongs
-// to a run at work.
-void removeLeftovers(int directoryFd) {
+// to a run at work. The sign of a run under way, `sign`, goes last: a run killed while it
+// clears leaves it for the next to find.
+void removeLeftovers(int directoryFd, const std::string& sign) {
     int fd = ::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         return;
@@ -61,21 +62,28 @@ void removeLeftovers(int directoryFd) {
     }
     ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, scratchPrefix.data(), scratchPrefix.size()) == 0) {
+        if (std::strncmp(entry->d_name, scratchPrefix.data(), scratchPrefix.size()) == 0 &&
+            sign != entry->d_name) {
             (void)::unlinkat(directoryFd, entry->d_name, 0);
         }
     }
     ::closedir(dir);
+    (void)::unlinkat(directoryFd, sign.c_str(), 0);
 }
 
 // Creates the scratch file, alone and never through a link. One that is there already
-// was left by a killed run; every run makes the import file's first, so that one says
-// that others may be left too.
-int createScratch(int directoryFd, const std::string& scratch, FailPlace openPlace) {
+// was left by a killed run. Every run makes the import file's first and puts it in place
+// or removes it last: that one, the sign of a run under way, says that others may be left
+// too.
+int createScratch(int directoryFd, const std::string& scratch, bool sign, FailPlace openPlace) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = openWaiting(directoryFd, scratch.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
-        removeLeftovers(directoryFd);
+        if (sign) {
+            removeLeftovers(directoryFd, scratch);
+        } else {
+            (void)::unlinkat(directoryFd, scratch.c_str(), 0);
+        }
         fd = openWaiting(directoryFd, scratch.c_str(), flags, 0666);
     }
     if (fd < 0) {
@@ -87,7 +95,9 @@ int createScratch(int directoryFd, const std::string& scratch, FailPlace openPla
 // The file that replaces `replaced` gets its owner, group and mode, as far as the
 // account may give them; what it may not stays the account's.
 void keepOwnership(int fd, const struct stat& replaced) {
-    if (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) {
+    static const uid_t user = ::geteuid();
+    static const gid_t group = ::getegid();
+    if (replaced.st_uid != user || replaced.st_gid != group) {
         if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
             (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
         }
@@ -199,7 +209,8 @@ PlacedFile openPlacedFile(RunFiles& files, std::string_view name, PlaceRole role
     }
     const std::string scratch = scratchNameOf(name);
     // A failure here leaves an import file written in place to its owner, `placed`.
-    const int scratchFd = createScratch(directoryFd, scratch, openPlace);
+    const int scratchFd =
+        createScratch(directoryFd, scratch, role == PlaceRole::importFile, openPlace);
     placed.scratchName = scratch;
     if (inPlace) {
         ::close(scratchFd); // only the sign of a run under way
