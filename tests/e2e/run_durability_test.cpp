@@ -3,6 +3,7 @@
 // rule of the README (flock on the directory). The promise: nothing of a run, or whole
 // entries of it, a SEND block only with its pieces whole, never a torn line.
 #include "build_config.hpp"
+#include "common/write_buffer.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -20,6 +21,7 @@
 #include <regex>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -238,6 +240,49 @@ TEST(RunDurability, AStopEndsARunThatWaitsForAPipe) {
                   (Files{"nf_2.s01", "nf_2.s03", "nordfalk.cfg", "nordfalk.imp"}))
             << c.fifo;
     }
+}
+
+// A pipe's reader that goes away in the middle of a write leaves part of a line in the
+// pipe, which nothing can take back: the failure line says so.
+TEST(RunDurability, ALineCutInAPipeIsSaidInTheFailureLine) {
+    ScratchDirectory scratch;
+    ScratchDirectory capture;
+    // EXEC lines of 1,000 bytes and CR LF: the first block handed on ends at the first
+    // line end at or past a block, and the pipe takes less than that.
+    const std::size_t lineBytes = 1002;
+    const std::size_t linesInFirstBlock = (writeBlock + lineBytes - 1) / lineBytes;
+    std::string schedule;
+    for (int i = 0; i < 200; ++i) {
+        schedule += "EXEC#XX:XX#" + std::string(lineBytes - 2, 'e') + "\r\n";
+    }
+    writeBytes(scratch.file("nordfalk.cfg"), schedule);
+    ASSERT_EQ(::mkfifo(scratch.file("nordfalk.imp").c_str(), 0644), 0);
+    const int reader = ::open(scratch.file("nordfalk.imp").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int pipeSize = ::fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(pipeSize, 0);
+    ASSERT_NE(static_cast<std::size_t>(pipeSize) % lineBytes, 0u);
+    ASSERT_LT(static_cast<std::size_t>(pipeSize), linesInFirstBlock * lineBytes);
+    const int console = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    StartedProgram started =
+        startProgram(NORDFALK_BINARY, scratch.path, optionsAt("14:00"), console, capture);
+    ::close(console);
+    int queued = 0;
+    const auto begun = Clock::now();
+    while ((::ioctl(reader, FIONREAD, &queued) != 0 || queued < pipeSize) &&
+           Clock::now() - begun < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(queued, pipeSize);
+    ::close(reader);
+    ProgramEnd end = waitForProgram(started, 10);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 75);
+    EXPECT_EQ(end.errors, "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) at schedule line " +
+                              std::to_string(linesInFirstBlock) +
+                              ": writing or closing nordfalk.imp: " + std::strerror(EPIPE) +
+                              "; the last line written there is cut and could not be taken "
+                              "back\n");
 }
 
 // Kills a run of `schedule` at random moments `kills` times, alternating the minute, and

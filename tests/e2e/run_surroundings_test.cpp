@@ -353,6 +353,46 @@ TEST(RunSurroundings, RootDoesNotRunInADirectoryThatAnotherAccountOwnsOrCanWrite
     }
 }
 
+TEST(RunSurroundings, RootFollowsNoLinkThatAnotherAccountMade) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, as CI has";
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string nobodyName = nobody->pw_name;
+    // A directory of root's that only root can write, as after "chown root" on a mailbox
+    // directory: the links the account left there are still the account's.
+    for (const char* place : {"nordfalk.imp", "nordfalk.cfg", "nf_1.s01", "nf_1.s03"}) {
+        ScratchDirectory scratch;
+        const std::string mailbox = scratch.file("mailbox");
+        const std::string victim = scratch.file("victim");
+        ASSERT_EQ(::mkdir(mailbox.c_str(), 0755), 0);
+        const std::string schedule = "SEND#XX:XX#ALL#7#Titel\r\n";
+        if (std::string(place) != "nordfalk.cfg") {
+            writeBytes(mailbox + "/nordfalk.cfg", schedule);
+        }
+        writeBytes(victim, schedule);
+        const std::string link = mailbox + "/" + place;
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        const Files before = listDirectory(mailbox);
+        RunResult result = runProgram(NORDFALK_BINARY, mailbox, at1400Options());
+        EXPECT_EQ(result.status, 77) << place;
+        EXPECT_EQ(result.console, "") << place;
+        EXPECT_EQ(result.errors, "nordfalk: not run as root in " + mailbox + ": " + place +
+                                     " is a link of " + nobodyName + "'s to " + victim +
+                                     ", and a root run follows no link of another account; "
+                                     "remove it, or run it as that account: runuser -u " +
+                                     nobodyName + " -- nordfalk\n");
+        EXPECT_EQ(listDirectory(mailbox), before) << place;
+        EXPECT_EQ(readBytes(victim), schedule) << place;
+        // The same link made by root is followed.
+        ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+        RunResult allowed = runProgram(NORDFALK_BINARY, mailbox, at1400Options());
+        EXPECT_EQ(allowed.status, 0) << place << ": " << allowed.errors;
+    }
+}
+
 TEST(RunSurroundings, HelpAndVersionThatCannotBeWrittenFail) {
     struct Case {
         std::string program;
