@@ -4,6 +4,7 @@
 // entries of it, a SEND block only with its pieces whole, never a torn line.
 #include "build_config.hpp"
 #include "common/write_buffer.hpp"
+#include "support/durability_checks.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -32,121 +33,6 @@ namespace {
 
 using Files = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
-
-const std::string signature =
-    std::string("Created by NORDFALK V1.0i, ") + NORDFALK_AUTHOR_ADDRESS_TEXT;
-
-// One entry of a schedule as the mailbox system sees it: its import lines, and for a SEND
-// entry its pieces.
-struct EntryOutput {
-    std::string importBytes;
-    std::vector<std::pair<std::string, std::string>> pieces; // name, bytes
-};
-
-// A schedule whose every entry fires in every minute, and what each entry writes at the
-// minutes the tests run at: line i of the schedule is entry i. With `sends` every third
-// line is a SEND entry whose send line holds the time, so that runs of two minutes leave
-// different pieces.
-struct EntrySchedule {
-    std::string bytes;
-    std::map<std::string, std::vector<EntryOutput>> byMinute; // "14:00" -> entries
-};
-
-EntryOutput beaconOutput(int line, const std::string& minute) {
-    return {"beacon Zeile " + std::to_string(line) + " " +
-                std::string(static_cast<std::size_t>(40 + line % 37), 'x') + " " + minute + "\r\n",
-            {}};
-}
-
-EntryOutput sendOutput(int line, const std::string& minute) {
-    const std::string n = std::to_string(line);
-    EntryOutput out;
-    out.importBytes = "export -a nf_" + n + ".s02 Feld eins\r\nexport -a nf_" + n +
-                      ".s02 Feld zwei " + std::string(static_cast<std::size_t>(line % 50), 'y') +
-                      "\r\n" + "o copy nf_" + n + ".s01+nf_" + n + ".s02+nf_" + n + ".s03 nf_" + n +
-                      ".imp\r\no del nf_" + n + ".s01\r\no del nf_" + n + ".s02\r\no del nf_" + n +
-                      ".s03\r\nimport nf_" + n + ".imp\r\nimpdel nordfalk.imp\r\n";
-    out.pieces = {
-        {"nf_" + n + ".s01", "s ALL #" + minute + " Titel " + n + "\r\n"},
-        {"nf_" + n + ".s03", crlfLines({"", signature, "nnnn", "impdel nf_" + n + ".imp"})}};
-    return out;
-}
-
-EntrySchedule entrySchedule(int count, bool sends) {
-    EntrySchedule schedule;
-    for (int i = 1; i <= count; ++i) {
-        const bool send = sends && i % 3 == 0;
-        if (send) {
-            schedule.bytes += "SEND#XX:XX#ALL#%T#Titel " + std::to_string(i) +
-                              "#Feld eins#Feld zwei " +
-                              std::string(static_cast<std::size_t>(i % 50), 'y') + "\r\n";
-        } else {
-            schedule.bytes += "BAKE#XX:XX#Zeile " + std::to_string(i) + " " +
-                              std::string(static_cast<std::size_t>(40 + i % 37), 'x') + " %T\r\n";
-        }
-        for (const char* minute : {"14:00", "14:01"}) {
-            schedule.byMinute[minute].push_back(send ? sendOutput(i, minute)
-                                                     : beaconOutput(i, minute));
-        }
-    }
-    return schedule;
-}
-
-std::string wholeImport(const std::vector<EntryOutput>& entries) {
-    std::string bytes;
-    for (const EntryOutput& entry : entries) {
-        bytes += entry.importBytes;
-    }
-    return bytes;
-}
-
-std::optional<std::string> bytesIfThere(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// How the files in `directory` stand against the promise: "" when the import file is
-// missing or holds the first whole entries of a run of one of the minutes, with every
-// piece that it names holding that run's text; else what is wrong. `entriesFound` gets
-// how many entries the import holds.
-std::string promiseBroken(const std::string& directory, const EntrySchedule& schedule,
-                          std::size_t* entriesFound = nullptr) {
-    const std::optional<std::string> imp = bytesIfThere(directory + "/nordfalk.imp");
-    if (!imp || imp->empty()) {
-        return "";
-    }
-    for (const auto& [minute, entries] : schedule.byMinute) {
-        std::size_t at = 0;
-        std::size_t whole = 0;
-        while (whole < entries.size() && at < imp->size() &&
-               imp->compare(at, entries[whole].importBytes.size(), entries[whole].importBytes) ==
-                   0) {
-            at += entries[whole].importBytes.size();
-            ++whole;
-        }
-        if (at != imp->size()) {
-            continue; // not this minute's, or not whole entries of it
-        }
-        for (std::size_t i = 0; i < whole; ++i) {
-            for (const auto& [name, bytes] : entries[i].pieces) {
-                if (bytesIfThere(directory + "/" + name) != bytes) {
-                    return "the import of " + minute + " names " + name +
-                           ", which does not hold its whole text";
-                }
-            }
-        }
-        if (entriesFound != nullptr) {
-            *entriesFound = whole;
-        }
-        return "";
-    }
-    return "nordfalk.imp (" + std::to_string(imp->size()) +
-           " bytes) is not whole entries of a run: it ends with \"" +
-           imp->substr(imp->size() - std::min<std::size_t>(imp->size(), 60)) + "\"";
-}
 
 RunOptions optionsAt(const std::string& minute) {
     RunOptions options;
