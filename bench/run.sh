@@ -12,6 +12,8 @@
 #   PAIRS=21 bench/run.sh        (pairs per workload, at least 11; 15 by default)
 #   NORDFALK=path bench/run.sh   (time another build of the program, such as an older one)
 #   WORKLOADS="typical quiet" bench/run.sh   (only these rows)
+#   FLOOR=plain bench/run.sh     (a floor that writes in place, without the lock, the scratch
+#                                files, the sync and the renames: for a build that makes none)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,6 +27,8 @@ cmake --build --preset release --target nordfalk generate_workloads io_floor tim
 nordfalk=${NORDFALK:-$root/build/release/nordfalk}
 floor="$root/build/release/bench/io_floor"
 time_run="$root/build/release/bench/time_run"
+floor_mode=()
+[ "${FLOOR:-}" != plain ] || floor_mode=(--plain)
 
 work=${1:-$(mktemp -d /tmp/nordfalk-bench-XXXXXX)}
 mkdir -p "$work"
@@ -67,13 +71,13 @@ for w in ${WORKLOADS:-typical large quiet long send send-present}; do
     ( cd "$dir"
       for _ in 1 2; do
           prepare "$w"; "$nordfalk" > /dev/null
-          prepare "$w"; "$floor" "$work/$w.pack" > /dev/null
+          prepare "$w"; "$floor" "${floor_mode[@]}" "$work/$w.pack" > /dev/null
       done
       : > "$work/$w.times"
       for _ in $(seq "$pairs"); do
           # A failing start ends the script (set -e) instead of being timed.
           prepare "$w"; timed=$("$time_run" "$nordfalk"); read -r a memory <<< "$timed"
-          prepare "$w"; timed=$("$time_run" "$floor" "$work/$w.pack"); read -r b _ <<< "$timed"
+          prepare "$w"; timed=$("$time_run" "$floor" "${floor_mode[@]}" "$work/$w.pack"); read -r b _ <<< "$timed"
           prepare "$w"; timed=$("$time_run" cat nordfalk.cfg); read -r c _ <<< "$timed"
           echo "$a $b $c $memory" >> "$work/$w.times"
       done )
@@ -85,7 +89,7 @@ for w in ${WORKLOADS:-typical large quiet long send send-present}; do
     prepare "$w"
     run_i=$(instructions "$dir" "$nordfalk")
     prepare "$w"
-    floor_i=$(instructions "$dir" "$floor" "$work/$w.pack")
+    floor_i=$(instructions "$dir" "$floor" "${floor_mode[@]}" "$work/$w.pack")
     printf '| %s | %d | %.1f ms | %.1f ms | %.2f | %.0f | %.0f | %d KiB |\n' "$w" "$bytes" \
         "$ours" "$theirs" "$ratio" "$(awk -v i="$run_i" -v n="$lines" 'BEGIN { print i / n }')" \
         "$(awk -v i="$floor_i" -v n="$lines" 'BEGIN { print i / n }')" "$peak"
