@@ -118,12 +118,13 @@ int putPiecesInPlace(RunFiles& files) {
     std::size_t done = 0;
     for (; done < files.pieces.size(); ++done) {
         const PieceRename& piece = files.pieces[done];
+        const std::string scratch = scratchNameOf(piece.name);
         if (!piece.whole) {
-            unlinkScratch(files.directoryFd, piece.scratchName);
+            unlinkScratch(files.directoryFd, scratch);
             continue;
         }
-        if (::renameat(files.directoryFd, piece.scratchName.c_str(), files.directoryFd,
-                       piece.name.c_str()) != 0) {
+        if (::renameat(files.directoryFd, scratch.c_str(), files.directoryFd, piece.name.c_str()) !=
+            0) {
             error = errno;
             files.renameFailed = true;
             break;
@@ -221,7 +222,7 @@ PlacedFile openPlacedFile(RunFiles& files, std::string_view name, PlaceRole role
     }
     placed.file = outputFileOn(scratchFd, false, writePlace);
     if (role == PlaceRole::piece) {
-        files.pieces.push_back(PieceRename{scratch, placed.name, false});
+        files.pieces.push_back(PieceRename{placed.name, false});
     }
     return placed;
 }
@@ -296,7 +297,7 @@ bool finishRunAfterFailure(RunFiles& files) {
     }
     // The pieces of the entry that did not end are not its whole text.
     for (std::size_t i = files.entryPieces; i < files.pieces.size(); ++i) {
-        unlinkScratch(files.directoryFd, files.pieces[i].scratchName);
+        unlinkScratch(files.directoryFd, scratchNameOf(files.pieces[i].name));
     }
     files.pieces.resize(files.entryPieces);
     if (!files.syncFailed && ::syncfs(files.directoryFd) != 0) {
@@ -309,7 +310,7 @@ bool finishRunAfterFailure(RunFiles& files) {
     }
     (void)putPiecesInPlace(files);
     for (const PieceRename& piece : files.pieces) {
-        unlinkScratch(files.directoryFd, piece.scratchName);
+        unlinkScratch(files.directoryFd, scratchNameOf(piece.name));
     }
     files.pieces.clear();
     if (!importFile.scratchName.empty()) {

@@ -25,9 +25,10 @@ struct PlacedFile {
     bool whole = false;      // closed with every byte checked
 };
 
-/// A piece file waiting to be put in place at the end of the run.
+/// A piece file waiting to be put in place at the end of the run, by its name alone (its
+/// scratch file's name follows from it): a run of many messages keeps one short name for
+/// each piece, without the store for a second.
 struct PieceRename {
-    std::string scratchName;
     std::string name;
     bool whole = false; // closed with every byte checked
 };
