@@ -15,13 +15,25 @@ namespace nordfalk {
 
 namespace {
 
-// ".nordfalk-run-" and the name with its points as dashes: nf_3.s01 is written as
-// .nordfalk-run-nf_3-s01, which no pattern of the mailbox's matches.
-std::string scratchNameOf(std::string_view name) {
-    std::string scratch(scratchPrefix);
-    for (char c : name) {
-        scratch += c == '.' ? '-' : c;
+// The name of a scratch file, held without the store for texts: the end of a run that
+// memory failed still puts its pieces in place or removes them.
+struct ScratchName {
+    char text[96];
+    const char* c_str() const {
+        return text;
     }
+};
+
+// ".nordfalk-run-" and the name with its points as dashes: nf_3.s01 is written as
+// .nordfalk-run-nf_3-s01, which no pattern of the mailbox's matches. The run's names are
+// short: nordfalk.imp, and nf_ with a line number and an extension.
+ScratchName scratchNameOf(std::string_view name) {
+    ScratchName scratch{};
+    std::size_t used = scratchPrefix.copy(scratch.text, scratchPrefix.size());
+    for (std::size_t i = 0; i < name.size() && used + 1 < sizeof scratch.text; ++i) {
+        scratch.text[used++] = name[i] == '.' ? '-' : name[i];
+    }
+    scratch.text[used] = '\0';
     return scratch;
 }
 
@@ -50,7 +62,7 @@ bool cutToEmpty(int fd) {
 // Removes the scratch files of a run that was killed: the lock is held, so none belongs
 // to a run at work. The sign of a run under way, `sign`, goes last: a run killed while it
 // clears leaves it for the next to find.
-void removeLeftovers(int directoryFd, const std::string& sign) {
+void removeLeftovers(int directoryFd, const char* sign) {
     int fd = ::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         return;
@@ -63,31 +75,28 @@ void removeLeftovers(int directoryFd, const std::string& sign) {
     ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strncmp(entry->d_name, scratchPrefix.data(), scratchPrefix.size()) == 0 &&
-            sign != entry->d_name) {
+            std::strcmp(sign, entry->d_name) != 0) {
             (void)::unlinkat(directoryFd, entry->d_name, 0);
         }
     }
     ::closedir(dir);
-    (void)::unlinkat(directoryFd, sign.c_str(), 0);
+    (void)::unlinkat(directoryFd, sign, 0);
 }
 
 // Creates the scratch file, alone and never through a link. One that is there already
 // was left by a killed run. Every run makes the import file's first and puts it in place
 // or removes it last: that one, the sign of a run under way, says that others may be left
-// too.
-int createScratch(int directoryFd, const std::string& scratch, bool sign, FailPlace openPlace) {
+// too. Returns the descriptor, or -1 with errno.
+int createScratch(int directoryFd, const char* scratch, bool sign) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openWaiting(directoryFd, scratch.c_str(), flags, 0666);
+    int fd = openWaiting(directoryFd, scratch, flags, 0666);
     if (fd < 0 && errno == EEXIST) {
         if (sign) {
             removeLeftovers(directoryFd, scratch);
         } else {
-            (void)::unlinkat(directoryFd, scratch.c_str(), 0);
+            (void)::unlinkat(directoryFd, scratch, 0);
         }
-        fd = openWaiting(directoryFd, scratch.c_str(), flags, 0666);
-    }
-    if (fd < 0) {
-        raiseFileError(FileOperation::createFile, errno, openPlace);
+        fd = openWaiting(directoryFd, scratch, flags, 0666);
     }
     return fd;
 }
@@ -105,10 +114,8 @@ void keepOwnership(int fd, const struct stat& replaced) {
     (void)::fchmod(fd, replaced.st_mode & 07777);
 }
 
-void unlinkScratch(int directoryFd, const std::string& scratch) {
-    if (!scratch.empty()) {
-        (void)::unlinkat(directoryFd, scratch.c_str(), 0);
-    }
+void unlinkScratch(int directoryFd, const ScratchName& scratch) {
+    (void)::unlinkat(directoryFd, scratch.c_str(), 0);
 }
 
 // Renames the whole pieces into place, in the order written; stops at the first that
@@ -118,7 +125,7 @@ int putPiecesInPlace(RunFiles& files) {
     std::size_t done = 0;
     for (; done < files.pieces.size(); ++done) {
         const PieceRename& piece = files.pieces[done];
-        const std::string scratch = scratchNameOf(piece.name);
+        const ScratchName scratch = scratchNameOf(piece.name);
         if (!piece.whole) {
             unlinkScratch(files.directoryFd, scratch);
             continue;
@@ -191,33 +198,48 @@ PlacedFile openPlacedFile(RunFiles& files, std::string_view name, PlaceRole role
         ::close(fd);
         raiseFileError(FileOperation::createFile, error, openPlace);
     }
-    // Emptied where it stands, so that a run killed before its end leaves an empty file.
-    if (existing && role == PlaceRole::importFile && S_ISREG(replaced.st_mode) &&
-        replaced.st_size > 0 && !cutToEmpty(fd)) {
+    const bool inPlace = existing && (link || !S_ISREG(replaced.st_mode));
+    // The import file is emptied where it stands, so that a run killed before its end
+    // leaves an empty file; a file written aside only once its scratch file is there, so
+    // that a run that cannot write aside leaves it as it was.
+    const bool emptied = existing && role == PlaceRole::importFile && S_ISREG(replaced.st_mode) &&
+                         replaced.st_size > 0;
+    if (inPlace) {
+        if (emptied && !cutToEmpty(fd)) {
+            const int error = errno;
+            ::close(fd);
+            raiseFileError(FileOperation::createFile, error, openPlace);
+        }
+        placed.file = outputFileOn(fd, true, writePlace);
+        if (role == PlaceRole::piece) {
+            return placed;
+        }
+    }
+    const ScratchName scratch = scratchNameOf(name);
+    const int scratchFd =
+        createScratch(directoryFd, scratch.c_str(), role == PlaceRole::importFile);
+    if (scratchFd < 0) {
+        // An import file written in place is closed by its owner, `placed`.
         const int error = errno;
-        ::close(fd);
+        if (existing && !inPlace) {
+            ::close(fd);
+        }
         raiseFileError(FileOperation::createFile, error, openPlace);
     }
-    const bool inPlace = existing && (link || !S_ISREG(replaced.st_mode));
-    if (existing && !inPlace) {
-        ::close(fd);
-    }
-    if (inPlace) {
-        placed.file = outputFileOn(fd, true, writePlace);
-    }
-    if (inPlace && role == PlaceRole::piece) {
-        return placed;
-    }
-    const std::string scratch = scratchNameOf(name);
-    // A failure here leaves an import file written in place to its owner, `placed`.
-    const int scratchFd =
-        createScratch(directoryFd, scratch, role == PlaceRole::importFile, openPlace);
-    placed.scratchName = scratch;
+    placed.scratchName = scratch.c_str();
     if (inPlace) {
         ::close(scratchFd); // only the sign of a run under way
         return placed;
     }
     if (existing) {
+        const bool cut = !emptied || cutToEmpty(fd);
+        const int error = errno;
+        ::close(fd);
+        if (!cut) {
+            ::close(scratchFd);
+            (void)::unlinkat(directoryFd, scratch.c_str(), 0);
+            raiseFileError(FileOperation::createFile, error, openPlace);
+        }
         keepOwnership(scratchFd, replaced);
     }
     placed.file = outputFileOn(scratchFd, false, writePlace);
