@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <pwd.h>
 #include <random>
 #include <regex>
 #include <signal.h>
@@ -169,6 +170,38 @@ TEST(RunDurability, ALineCutInAPipeIsSaidInTheFailureLine) {
                               ": writing or closing nordfalk.imp: " + std::strerror(EPIPE) +
                               "; the last line written there is cut and could not be taken "
                               "back\n");
+}
+
+// A file replaced by a rename keeps its mode, and its owner and group where the run may
+// give them (a root run may give any).
+TEST(RunDurability, AReplacedFileKeepsItsOwnerGroupAndMode) {
+    ScratchDirectory scratch;
+    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#eins\r\nSEND#XX:XX#A#1#T\r\n");
+    struct Place {
+        const char* name;
+        mode_t mode;
+    };
+    const Place places[] = {{"nordfalk.imp", 0640}, {"nf_2.s01", 0600}, {"nf_2.s03", 0604}};
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool root = ::geteuid() == 0 && nobody != nullptr;
+    const uid_t owner = root ? nobody->pw_uid : ::geteuid();
+    const gid_t group = root ? nobody->pw_gid : ::getegid();
+    for (const Place& place : places) {
+        writeBytes(scratch.file(place.name), "from the last run\r\n");
+        ASSERT_EQ(::chmod(scratch.file(place.name).c_str(), place.mode), 0);
+        ASSERT_EQ(::chown(scratch.file(place.name).c_str(), owner, group), 0);
+    }
+    RunResult result = runProgram(NORDFALK_BINARY, scratch.path, optionsAt("14:00"));
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s A #1 T\r\n");
+    for (const Place& place : places) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(scratch.file(place.name).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << place.name;
+        EXPECT_EQ(status.st_mode & 07777, place.mode) << place.name;
+        EXPECT_EQ(status.st_uid, owner) << place.name;
+        EXPECT_EQ(status.st_gid, group) << place.name;
+    }
 }
 
 // Kills a run of `schedule` at random moments `kills` times, alternating the minute, and
