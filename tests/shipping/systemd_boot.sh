@@ -488,9 +488,10 @@ check_all $second 2
 echo "== systemctl stop while a run works through $big_lines firing lines"
 big=$(unit_of /var/lib/nfbig)
 inside systemctl start --no-block "$big.service"
-# Stop it once the import file has its first block.
+# Stop it once the import file has its first block, in the run's scratch file: the visible
+# file gets its lines when the run puts it in place at its end.
 n=0
-while [ ! -s "$root/var/lib/nfbig/nordfalk.imp" ] && [ $n -lt 300 ]; do
+while [ ! -s "$root/var/lib/nfbig/.nordfalk-run-nordfalk-imp" ] && [ $n -lt 300 ]; do
     sleep 0.01
     n=$((n + 1))
 done
