@@ -6,7 +6,14 @@
 //   io_floor --pack CAPTURE PACK   packs what a run left in CAPTURE (its console as
 //                                  console.out, every file it wrote) into PACK
 //   io_floor PACK                  in a workload folder: reads nordfalk.cfg, writes PACK's
-//                                  console to standard output and its files here
+//                                  console to standard output and its files here, with the
+//                                  run's calls that keep them whole and durable: the lock of
+//                                  the folder, the visible import file emptied, every file
+//                                  written into a scratch file beside it (a look at the file
+//                                  it replaces first), one syncfs, the renames, pieces first,
+//                                  and an fsync of the folder
+//   io_floor --plain PACK          the same with each file written in place, and none of
+//                                  those calls: what a run cost before it made them
 //
 // PACK is a sequence of records: a name ended by NUL ("-" for the console), the size as
 // eight bytes in the machine's order, then the bytes.
@@ -18,6 +25,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,7 +143,33 @@ std::size_t countLineEnds(const char* bytes, std::size_t size) {
     return ends;
 }
 
-int replay(const std::string& packPath) {
+// The calls of a run that writes `name` aside: a look at what is there (emptied, for the
+// import file), then the scratch file, created alone. Returns its descriptor.
+int openAside(int directory, const std::string& name, bool importFile) {
+    int existing = ::openat(directory, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    struct stat replaced {};
+    if (existing >= 0) {
+        if (::fstat(existing, &replaced) != 0) {
+            fail("fstat");
+        }
+        if (importFile && replaced.st_size > 0 && ::ftruncate(existing, 0) != 0) {
+            fail("ftruncate");
+        }
+        ::close(existing);
+    }
+    const std::string scratch = ".nordfalk-run-" + name;
+    int fd = ::openat(directory, scratch.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail(scratch);
+    }
+    if (existing >= 0 && ::fchmod(fd, replaced.st_mode & 07777) != 0) {
+        fail("fchmod");
+    }
+    return fd;
+}
+
+int replay(const std::string& packPath, bool durable) {
     int packFd = ::open(packPath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (packFd < 0 || ::fstat(packFd, &status) != 0) {
@@ -160,6 +194,14 @@ int replay(const std::string& packPath) {
     }
     ::close(schedule);
 
+    int directory = -1;
+    if (durable) {
+        directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directory < 0 || ::flock(directory, LOCK_EX | LOCK_NB) != 0) {
+            fail("lock");
+        }
+    }
+    std::vector<std::string> written;
     for (std::size_t at = 0; at < packSize;) {
         std::string name = pack + at;
         at += name.size() + 1;
@@ -170,16 +212,35 @@ int replay(const std::string& packPath) {
         if (name == "-") {
             writeAll(STDOUT_FILENO, pack + at, size);
         } else {
-            int fd = ::open(name.c_str(), writeFlags, 0666);
+            int fd = durable ? openAside(directory, name, written.empty())
+                             : ::open(name.c_str(), writeFlags, 0666);
             if (fd < 0) {
                 fail(name);
             }
+            written.push_back(name);
             writeAll(fd, pack + at, size);
             if (::close(fd) != 0) {
                 fail("close");
             }
         }
         at += size;
+    }
+    if (durable) {
+        if (::syncfs(directory) != 0) {
+            fail("syncfs");
+        }
+        // The pieces, then the import file, which the pack holds first.
+        for (std::size_t i = 1; i <= written.size(); ++i) {
+            const std::string& name = written[i % written.size()];
+            const std::string scratch = ".nordfalk-run-" + name;
+            if (::renameat(directory, scratch.c_str(), directory, name.c_str()) != 0) {
+                fail("rename");
+            }
+        }
+        if (::fsync(directory) != 0) {
+            fail("fsync");
+        }
+        ::close(directory);
     }
     return lineEnds == static_cast<std::size_t>(-1) ? 1 : 0;
 }
@@ -191,8 +252,11 @@ int main(int argc, char** argv) {
         return makePack(argv[2], argv[3]);
     }
     if (argc == 2) {
-        return replay(argv[1]);
+        return replay(argv[1], true);
     }
-    std::fprintf(stderr, "usage: io_floor --pack CAPTURE PACK | io_floor PACK\n");
+    if (argc == 3 && std::strcmp(argv[1], "--plain") == 0) {
+        return replay(argv[2], false);
+    }
+    std::fprintf(stderr, "usage: io_floor --pack CAPTURE PACK | io_floor [--plain] PACK\n");
     return 2;
 }

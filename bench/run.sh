@@ -20,6 +20,8 @@
 #   SCALING="lines length fields entries"    (the scaling tables, all by default; "none")
 #   COUNT_UP_TO=1000000 bench/run.sh          (count instructions only on schedules of up to
 #                                             that many lines; larger ones get time and memory)
+#   FLOOR=plain bench/run.sh     (a floor that writes in place, without the lock, the scratch
+#                                files, the sync and the renames: for a build that makes none)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -35,6 +37,8 @@ nordfalk=${NORDFALK:-$root/build/release/nordfalk}
 floor="$root/build/release/bench/io_floor"
 time_run="$root/build/release/bench/time_run"
 generate="$root/build/release/bench/generate_workloads"
+floor_mode=()
+[ "${FLOOR:-}" != plain ] || floor_mode=(--plain)
 
 work=${1:-$(mktemp -d /tmp/nordfalk-bench-XXXXXX)}
 mkdir -p "$work"
@@ -81,7 +85,7 @@ main_table() {
         ( cd "$dir"
           for _ in 1 2; do
               prepare "$w"; "$nordfalk" > /dev/null
-              prepare "$w"; "$floor" "$work/$w.pack" > /dev/null
+              prepare "$w"; "$floor" "${floor_mode[@]}" "$work/$w.pack" > /dev/null
           done
           : > "$work/$w.times"
           for round in $(seq 0 $((pairs - 1))); do
@@ -90,7 +94,7 @@ main_table() {
                   prepare "$w"
                   case $side in
                   a) timed=$("$time_run" "$nordfalk"); read -r a memory <<< "$timed" ;;
-                  b) timed=$("$time_run" "$floor" "$work/$w.pack"); read -r b _ <<< "$timed" ;;
+                  b) timed=$("$time_run" "$floor" "${floor_mode[@]}" "$work/$w.pack"); read -r b _ <<< "$timed" ;;
                   c) timed=$("$time_run" cat nordfalk.cfg); read -r c _ <<< "$timed" ;;
                   esac
               done
@@ -104,7 +108,7 @@ main_table() {
         prepare "$w"
         run_i=$(instructions "$dir" "$nordfalk")
         prepare "$w"
-        floor_i=$(instructions "$dir" "$floor" "$work/$w.pack")
+        floor_i=$(instructions "$dir" "$floor" "${floor_mode[@]}" "$work/$w.pack")
         printf '| %s | %d | %.1f ms | %.1f ms | %.2f | %.0f | %.0f | %d KiB |\n' "$w" "$bytes" \
             "$ours" "$theirs" "$ratio" "$(awk -v i="$run_i" -v n="$lines" 'BEGIN { print i / n }')" \
             "$(awk -v i="$floor_i" -v n="$lines" 'BEGIN { print i / n }')" "$peak"

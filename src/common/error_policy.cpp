@@ -55,4 +55,10 @@ void raiseFileError(FileOperation operation, int error, FailPlace place) {
     raiseFatalError(errorCodeFor(operation, error), place, error);
 }
 
+void raiseFileError(FileOperation operation, int error, FailPlace place, bool lineTorn) {
+    FatalError failure{errorCodeFor(operation, error), place, 0, error};
+    failure.lineTorn = lineTorn;
+    throw failure;
+}
+
 } // namespace nordfalk

@@ -29,6 +29,11 @@ namespace nordfalk {
     ROW(sendLineWrite, 0x0502, "nf_<n>.s01", write, "writing or closing {file}")                   \
     ROW(signatureOpen, 0x0503, "nf_<n>.s03", write, "creating {file}")                             \
     ROW(signatureWrite, 0x0504, "nf_<n>.s03", write, "writing or closing {file}")                  \
+    ROW(directoryLock, 0x0601, "", none, "locking the directory")                                  \
+    ROW(filesSync, 0x0602, "", none, "writing the run's files out to the disk")                    \
+    ROW(pieceRename, 0x0603, "", none, "putting the message pieces in place")                      \
+    ROW(importRename, 0x0604, "", none, "putting nordfalk.imp in place")                           \
+    ROW(directorySync, 0x0605, "", none, "writing the directory out to the disk")                  \
     ROW(memory, 0x0E01, "", none, "out of memory")
 
 /// The statement that failed. Printed as the last four hex digits of the report's address,

@@ -44,7 +44,9 @@ struct FatalError {
     ErrorCode code;
     FailPlace place;
     std::uint64_t lineNumber = 0;
-    int systemError = 0; // the errno of the call that failed, 0 for a failure of the run's own
+    int systemError = 0;   // the errno of the call that failed, 0 for a failure of the run's own
+    bool lineTorn = false; // a place written in place (a pipe, a device) keeps part of a
+                           // line that could not be taken back
 };
 
 /// Ends the current step of the run with the given error (throws FatalError).

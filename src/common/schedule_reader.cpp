@@ -3,14 +3,12 @@
 #include "common/byte_scan.hpp"
 #include "common/error_policy.hpp"
 #include "common/fatal_error.hpp"
-#include "common/file_lock.hpp"
 #include "common/stop_request.hpp"
 #include "common/text.hpp"
 
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,11 +127,6 @@ ScheduleReader openScheduleFile(const std::string& path) {
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         raiseFatalError(ErrorCode::pathAccessError, FailPlace::scheduleOpen,
                         S_ISDIR(status.st_mode) ? EISDIR : errno);
-    }
-    // Runs share the schedule; a program that rewrites it holds it alone (flock -x), and a
-    // run that meets it stops before it reads a line of a half-written schedule.
-    if (int refused = lockWithoutWaiting(fd, status.st_mode, LOCK_SH); refused != 0) {
-        raiseFileError(FileOperation::openSchedule, refused, FailPlace::scheduleOpen);
     }
     reader.block = std::make_unique_for_overwrite<char[]>(scheduleReadBlock);
     return reader;

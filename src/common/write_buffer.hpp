@@ -34,9 +34,12 @@ void dropFront(WriteBuffer& buffer, std::size_t count);
 
 /// What a stop asked for (stopRequest) does to a write in progress.
 enum class OnStop {
-    finish, // the bytes go out all the same: a file must not be left with a torn line
-    giveUp, // nothing more is written: a reader that stopped reading would keep the next
-            // write waiting for ever, and the stop must end the run
+    finish,        // the bytes go out all the same: a file must not be left with a torn line
+    giveUp,        // nothing more is written: a reader that stopped reading would keep the next
+                   // write waiting for ever, and the stop must end the run
+    giveUpWaiting, // the bytes go out while the place takes them at once; a write that has
+                   // to wait (a pipe whose reader stalls) gives up: for a place written in
+                   // place, whose reader may keep the run waiting for ever
 };
 
 /// How writing bytes out ended.

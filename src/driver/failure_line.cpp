@@ -246,6 +246,10 @@ FailureLine failureLine(const FatalError& error, Charset charset, bool journal,
         used = appendWritten(tail, n, sizeof tail, line.bytes, used, size);
         used = appendWithin(limitHint(error.systemError), line.bytes, used, size);
     }
+    if (error.lineTorn) {
+        used = appendWithin("; the last line written there is cut and could not be taken back",
+                            line.bytes, used, size);
+    }
     // The failing line is not handled either: the next run works with the next minute.
     used = appendLost(minute, error.lineNumber, line.bytes, used, size);
     used = appendWithin("\n", line.bytes, used, size);

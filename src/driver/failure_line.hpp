@@ -18,8 +18,8 @@ struct FailureLine {
 };
 
 /// The minute a run stood for, as `nordfalk-check --at` takes it: "1999-01-07 14:00", and
-/// " UTC+01:00" after it (the offset from UTC, as nordfalk-check --at takes it) where the local clock shows that minute twice.
-/// Empty: not known, and the line says nothing of it.
+/// " UTC+01:00" after it (the offset from UTC, as nordfalk-check --at takes it) where the local
+/// clock shows that minute twice. Empty: not known, and the line says nothing of it.
 struct RunMinute {
     char text[40];
 };

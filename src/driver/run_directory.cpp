@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,57 @@ RunRefusal judgeRunDirectory(uid_t effectiveUser, const RunDirectory& directory)
     return line;
 }
 
+bool mayFollowLink(uid_t effectiveUser, uid_t linkOwner) {
+    return effectiveUser != root || linkOwner == root;
+}
+
+bool isPlaceOfTheRun(std::string_view name) {
+    return name == "nordfalk.cfg" || name == "nordfalk.imp" || name.starts_with("nf_");
+}
+
+namespace {
+
+// The first link at a place of the run that another account made, as the refusal that
+// names it, its owner and where it leads; empty when there is none. Only for root: a
+// root-owned directory that only root can write holds nothing another account can add
+// while the run looks.
+RunRefusal refuseForeignLinks(const char* path) {
+    RunRefusal line{};
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) {
+        return refusal(std::snprintf(line.bytes, sizeof line.bytes,
+                                     "nordfalk: not run as root in %s: it cannot be read (%s)\n",
+                                     path, std::strerror(errno)),
+                       line);
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isPlaceOfTheRun(entry->d_name)) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(status.st_mode) || mayFollowLink(root, status.st_uid)) {
+            continue;
+        }
+        char target[1024];
+        ssize_t length = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
+        target[length > 0 ? length : 0] = '\0';
+        const AccountName owner = accountName(status.st_uid);
+        line = refusal(std::snprintf(line.bytes, sizeof line.bytes,
+                                     "nordfalk: not run as root in %s: %s is a link of %s's to "
+                                     "%s, and a root run follows no link of another account; "
+                                     "remove it, or run it as that account: runuser -u %s -- "
+                                     "nordfalk\n",
+                                     path, entry->d_name, owner.text, target, owner.text),
+                       line);
+        break;
+    }
+    ::closedir(dir);
+    return line;
+}
+
+} // namespace
+
 RunRefusal judgeCurrentDirectory() {
     const uid_t user = ::geteuid();
     if (user != root) {
@@ -84,9 +137,9 @@ RunRefusal judgeCurrentDirectory() {
     if (verdict.size > 0) {
         const AccountName owner = accountName(status.st_uid);
         directory.ownerName = owner.text;
-        verdict = judgeRunDirectory(user, directory);
+        return judgeRunDirectory(user, directory);
     }
-    return verdict;
+    return refuseForeignLinks(path);
 }
 
 } // namespace nordfalk

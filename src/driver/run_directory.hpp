@@ -31,7 +31,18 @@ struct RunRefusal {
 /// command to use instead. Root in a directory it owns and alone can write may run.
 RunRefusal judgeRunDirectory(uid_t effectiveUser, const RunDirectory& directory);
 
-/// The current directory, judged for this process. Refused when it cannot be examined.
+/// Whether the run may follow a link at `name` in its directory: a link of root's, or any
+/// link for a run that is not root. A root run follows no link that another account made
+/// (the kernel's protected_symlinks covers only shared sticky directories and may be off):
+/// it would write wherever the account wants.
+bool mayFollowLink(uid_t effectiveUser, uid_t linkOwner);
+
+/// Whether the run may open `name` through a link: nordfalk.cfg, nordfalk.imp and the piece
+/// files nf_*, every place that a run reads or writes where it stands.
+bool isPlaceOfTheRun(std::string_view name);
+
+/// The current directory, judged for this process, and for root every link in it at a
+/// place of the run. Refused when it cannot be examined.
 RunRefusal judgeCurrentDirectory();
 
 } // namespace nordfalk

@@ -18,7 +18,7 @@ namespace nordfalk {
 namespace {
 
 void handleEntry(const ScheduleWalk& walk, const ClockSnapshot& snapshot, Console& console,
-                 OutputFile& importFile, const std::string& directory) {
+                 RunFiles& files) {
     const Keyword* keyword = walk.entry.keyword;
     if (keyword == nullptr) {
         return; // comments, empty lines, other first words: counted and nothing else
@@ -32,12 +32,13 @@ void handleEntry(const ScheduleWalk& walk, const ClockSnapshot& snapshot, Consol
     const std::string_view expandedText = expandPlaceholders(firedText, snapshot, console);
     switch (keyword->writes) {
     case EntryWrites::commandLine:
-        writeCommandLine(importFile, *keyword, expandedText);
+        writeCommandLine(files.importFile.file, *keyword, expandedText);
         break;
     case EntryWrites::message:
-        assembleMessage(importFile, directory, digitText(walk.lineNumber), expandedText);
+        assembleMessage(files, digitText(walk.lineNumber), expandedText);
         break;
     }
+    endEntry(files);
 }
 
 // Whether a stop signal has asked the run to stop; notes which one in `end`.
@@ -52,6 +53,7 @@ RunEnd runSchedule(const ClockReading& reading, Console& console, const std::str
     RunEnd end;
     ScheduleWalk walk;         // its line number is the one a failure is reported at
     std::uint64_t handled = 0; // lines handled whole before the line being read
+    RunFiles files;            // the lock, the import file and the pieces, once opened
     try {
         printBanner(console);
         const ClockSnapshot snapshot = takeClockSnapshot(reading);
@@ -61,7 +63,7 @@ RunEnd runSchedule(const ClockReading& reading, Console& console, const std::str
         if (stopAsked(end)) {
             return end; // before the import file is touched: the last run's lines stay
         }
-        OutputFile importFile = openImportFile(directory);
+        openImportFile(files, directory);
         walk.quietIn = &snapshot;
         for (;;) {
             // A stop takes effect before a line that is more than quiet: every entry
@@ -80,20 +82,26 @@ RunEnd runSchedule(const ClockReading& reading, Console& console, const std::str
                 break;
             }
             takeLine(walk);
-            handleEntry(walk, snapshot, console, importFile, directory);
+            handleEntry(walk, snapshot, console, files);
         }
         walk.quietIn = nullptr;
         end.lineCount = walk.lineNumber;
         closeScheduleFile(walk.reader);
-        closeOutputFile(importFile);
+        finishRun(files);
     } catch (FatalError& error) {
+        // The files keep the whole entries before the one that failed.
         error.lineNumber = walk.lineNumber;
+        if (!finishRunAfterFailure(files)) {
+            error.lineTorn = true;
+        }
         throw;
     } catch (const RunStopped& stop) {
-        // The line being read is not handled; the files keep the lines before it.
+        // The line being handled is not; the files keep the entries before it.
+        (void)finishRunAfterFailure(files);
         end.stopSignal = stop.signal;
         end.lineCount = handled;
     } catch (const std::bad_alloc&) {
+        (void)finishRunAfterFailure(files);
         throw FatalError{ErrorCode::outOfStringSpace, FailPlace::memory, walk.lineNumber};
     }
     return end;

@@ -5,9 +5,10 @@
 
 namespace nordfalk {
 
-OutputFile openImportFile(const std::string& directory) {
-    return openOutputFile(pathInDirectory(directory, importFileName), FailPlace::importOpen,
-                          FailPlace::importWrite);
+void openImportFile(RunFiles& files, const std::string& directory) {
+    lockRunDirectory(files, directory);
+    files.importFile = openPlacedFile(files, importFileName, PlaceRole::importFile,
+                                      FailPlace::importOpen, FailPlace::importWrite);
 }
 
 void writeImportLine(OutputFile& importFile, std::string_view line) {

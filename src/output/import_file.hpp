@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/output_file.hpp"
+#include "output/run_files.hpp"
 #include "schedule/keywords.hpp"
 
 #include <string>
@@ -12,9 +13,10 @@ namespace nordfalk {
 /// The file the mailbox system carries out after the run.
 inline constexpr std::string_view importFileName = "nordfalk.imp";
 
-/// Creates or empties the import file in `directory` (empty: the current directory).
-/// It stays open for the whole run; the caller closes it with closeOutputFile.
-OutputFile openImportFile(const std::string& directory);
+/// Takes the lock of `directory` (empty: the current directory) and opens the import file
+/// there into `files.importFile`: the visible file is emptied at once, the run's lines go
+/// into a scratch file until finishRun puts it in place. It stays open for the whole run.
+void openImportFile(RunFiles& files, const std::string& directory);
 
 /// Appends one command line. A line longer than a text is error 5 and is not written.
 void writeImportLine(OutputFile& importFile, std::string_view line);

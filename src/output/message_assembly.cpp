@@ -36,8 +36,9 @@ std::string exportLine(const std::string& entryNumber, std::string_view field) {
     return joined({"export -a ", pieceName(entryNumber, ".s02"), " ", field});
 }
 
-void assembleMessage(OutputFile& importFile, const std::string& directory,
-                     const std::string& entryNumber, std::string_view expandedText) {
+void assembleMessage(RunFiles& files, const std::string& entryNumber,
+                     std::string_view expandedText) {
+    OutputFile& importFile = files.importFile.file;
     std::string firstWord(expandedText);
     std::string secondWord;
     std::string thirdWord;
@@ -51,10 +52,10 @@ void assembleMessage(OutputFile& importFile, const std::string& directory,
     const std::string s03 = pieceName(entryNumber, ".s03");
     const std::string message = pieceName(entryNumber, ".imp");
 
-    OutputFile sendPiece = openOutputFile(pathInDirectory(directory, s01), FailPlace::sendLineOpen,
+    PlacedFile sendPiece = openPlacedFile(files, s01, PlaceRole::piece, FailPlace::sendLineOpen,
                                           FailPlace::sendLineWrite);
-    writeOutputLine(sendPiece, joined({"s ", firstWord, " #", secondWord, " ", thirdWord}));
-    closeOutputFile(sendPiece);
+    writeOutputLine(sendPiece.file, joined({"s ", firstWord, " #", secondWord, " ", thirdWord}));
+    closePiece(files, sendPiece);
 
     // What is left after three fields is a rest the splitter gave, with its gaps shrunk
     // already: splitting it again only cuts at the next "#", so the fields are cut off a
@@ -65,14 +66,14 @@ void assembleMessage(OutputFile& importFile, const std::string& directory,
         writeImportLine(importFile, exportPrefix, cutShrunkField(remaining));
     }
 
-    OutputFile signaturePiece = openOutputFile(pathInDirectory(directory, s03),
+    PlacedFile signaturePiece = openPlacedFile(files, s03, PlaceRole::piece,
                                                FailPlace::signatureOpen, FailPlace::signatureWrite);
-    writeOutputLine(signaturePiece, "");
-    writeOutputLine(signaturePiece,
+    writeOutputLine(signaturePiece.file, "");
+    writeOutputLine(signaturePiece.file,
                     joined({"Created by NORDFALK V", programVersion, ", ", authorAddress}));
-    writeOutputLine(signaturePiece, "nnnn");
-    writeOutputLine(signaturePiece, joined({"impdel ", message}));
-    closeOutputFile(signaturePiece);
+    writeOutputLine(signaturePiece.file, "nnnn");
+    writeOutputLine(signaturePiece.file, joined({"impdel ", message}));
+    closePiece(files, signaturePiece);
 
     writeImportLine(importFile, joined({"o copy ", s01, "+", s02, "+", s03, " ", message}));
     writeImportLine(importFile, joined({"o del ", s01}));

@@ -258,7 +258,7 @@ TEST(FailureReasons, NoFreeHandleALockAndAMissingSchedule) {
     }
     writeBytes(scratch.file("nordfalk.cfg"), schedule);
     if (!underAddressSanitizer) {
-        RunResult result = runHere(scratch.path, "ulimit -n 4");
+        RunResult result = runHere(scratch.path, "ulimit -n 5");
         EXPECT_EQ(result.status, 67);
         EXPECT_EQ(result.console, bannerBytes() + reportBytes("Zu viele Dateien", "0000:0401"));
         EXPECT_EQ(result.errors, lineStart("Zu viele Dateien", 67, "creating nordfalk.imp") +
@@ -268,11 +268,11 @@ TEST(FailureReasons, NoFreeHandleALockAndAMissingSchedule) {
                                      lostAt1400(0) + "\n");
     }
     {
-        // The mailbox system reads the import file under its lock.
+        // The mailbox system reads the import file under the directory's lock.
         writeBytes(scratch.file("nordfalk.imp"), "beacon still being read\r\n");
-        RunResult result = runHere(scratch.path, "exec 9>>nordfalk.imp && flock 9");
+        RunResult result = runHere(scratch.path, "exec 9<. && flock 9");
         EXPECT_EQ(result.status, 70);
-        EXPECT_EQ(result.errors, lineStart("Zugriff nicht gestattet", 70, "creating nordfalk.imp") +
+        EXPECT_EQ(result.errors, lineStart("Zugriff nicht gestattet", 70, "locking the directory") +
                                      "another program holds a lock on it" + lostAt1400(0) + "\n");
         EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "beacon still being read\r\n");
     }

@@ -232,8 +232,9 @@ TEST_F(RunBinary, RealFaultsOfTheFileSystem) {
         EXPECT_EQ(result.console, bannerBytes() +
                                       "Decoded line: eins\r\nDecoded line: A#1#T#x\r\n" +
                                       reportBytes(error75, "0002:0503"));
-        EXPECT_EQ(imp(), "beacon eins\r\nexport -a nf_2.s02 x\r\n");
-        EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s A #1 T\r\n");
+        // Whole entries only: nothing of the message whose piece failed.
+        EXPECT_EQ(imp(), "beacon eins\r\n");
+        EXPECT_EQ(listDirectory(scratch.path), (Files{"nf_2.s03", "nordfalk.cfg", "nordfalk.imp"}));
         ASSERT_EQ(::rmdir(scratch.file("nf_2.s03").c_str()), 0);
     }
     {
@@ -279,8 +280,8 @@ TEST_F(RunBinary, FaultsOfAFileThatIsOpen) {
         RunResult result = run(schedule, at1400);
         EXPECT_EQ(result.status, 61);
         EXPECT_EQ(result.console, bannerBytes() + decoded + reportBytes(diskFull, "0002:0504"));
-        EXPECT_EQ(imp(), "beacon eins\r\nexport -a nf_2.s02 x\r\n");
-        EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s A #1 T\r\n");
+        EXPECT_EQ(imp(), "beacon eins\r\n");
+        EXPECT_FALSE(exists(scratch.file("nf_2.s01")));
     }
 }
 
@@ -291,12 +292,16 @@ TEST_F(RunBinary, NoFreeFileHandle) {
     writeBytes(scratch.file("nordfalk.imp"), "beacon from the last run\r\n");
     // The program cannot even be loaded without one free handle, so the schedule's own
     // "no free handle" case is made real in the reader's tests instead.
-    // One handle: the schedule opens, the import file cannot be created.
-    RunResult one =
-        run("BAKE#XX:XX#eins\r\n", at1400, optionsWith(&RunOptions::limits, "ulimit -n 4"));
-    EXPECT_EQ(one.status, 67);
-    EXPECT_EQ(one.console, bannerBytes() + reportBytes("Zu viele Dateien", "0000:0401"));
-    EXPECT_EQ(imp(), "beacon from the last run\r\n");
+    // One handle: the schedule opens, the directory cannot be opened for its lock; two:
+    // the directory is locked, the import file cannot be opened.
+    for (const auto& [limit, address] :
+         {std::pair{"ulimit -n 4", "0000:0601"}, std::pair{"ulimit -n 5", "0000:0401"}}) {
+        RunResult one = run("BAKE#XX:XX#eins\r\n", at1400, optionsWith(&RunOptions::limits, limit));
+        EXPECT_EQ(one.status, 67) << limit;
+        EXPECT_EQ(one.console, bannerBytes() + reportBytes("Zu viele Dateien", address)) << limit;
+        EXPECT_EQ(imp(), "beacon from the last run\r\n") << limit;
+        EXPECT_EQ(listDirectory(scratch.path), (Files{"nordfalk.cfg", "nordfalk.imp"})) << limit;
+    }
 }
 
 // A program that is running cannot be opened for writing: the nearest Linux has to another

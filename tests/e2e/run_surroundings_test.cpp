@@ -223,29 +223,13 @@ TEST(RunSurroundings, AStopEndsARunWhoseConsoleNobodyReads) {
               firstLines(schedule.importLines, static_cast<std::size_t>(handled)));
 }
 
-TEST(RunSurroundings, ALockHeldByAnotherProgramIsError70AndLeavesTheFileAsItWas) {
-    // flock(1) holds the file while it runs the program.
+TEST(RunSurroundings, TheDirectorysLockHeldByAnotherProgramIsError70AndLeavesEverythingAsItWas) {
+    // flock(1) holds the lock while it runs the program: on the directory, the one lock
+    // runs and the mailbox system keep; on a file, a lock that no run takes any more.
     const std::string schedule = "BAKE#XX:XX#eins\r\nSEND#XX:XX#ALL#7#Titel#x\r\n";
     const std::string earlier = "from the last run\r\n";
-    struct Case {
-        std::string held;
-        std::string address;
-        std::string where;
-        std::string imp;     // the import file afterwards
-        std::string console; // the Decoded lines before the report
-    };
-    const std::string beacon = "beacon eins\r\n";
-    const std::string decoded = "Decoded line: eins\r\nDecoded line: ALL#7#Titel#x\r\n";
-    const Case cases[] = {
-        {"nordfalk.imp", "0000:0401", "before the first schedule line: creating nordfalk.imp",
-         earlier, ""},
-        {"nordfalk.cfg", "0000:0101", "before the first schedule line: opening nordfalk.cfg",
-         earlier, ""},
-        {"nf_2.s01", "0002:0501", "at schedule line 2: creating nf_2.s01", beacon, decoded},
-        {"nf_2.s03", "0002:0503", "at schedule line 2: creating nf_2.s03",
-         beacon + "export -a nf_2.s02 x\r\n", decoded},
-    };
-    for (const Case& c : cases) {
+    const std::string written = "beacon eins\r\nexport -a nf_2.s02 x\r\n";
+    for (const char* held : {".", "nordfalk.imp", "nordfalk.cfg", "nf_2.s01", "nf_2.s03"}) {
         ScratchDirectory scratch;
         writeBytes(scratch.file("nordfalk.cfg"), schedule);
         for (const char* name : {"nordfalk.imp", "nf_2.s01", "nf_2.s03"}) {
@@ -253,42 +237,27 @@ TEST(RunSurroundings, ALockHeldByAnotherProgramIsError70AndLeavesTheFileAsItWas)
         }
         RunOptions options = at1400Options();
         options.limits = "export LC_ALL=C";
-        options.arguments = "-x -o " + c.held + " '" + NORDFALK_BINARY + "'";
+        options.arguments = std::string("-x ") + held + " '" + NORDFALK_BINARY + "'";
         RunResult result = runProgram("/usr/bin/flock", scratch.path, options);
-        EXPECT_EQ(result.status, 70) << c.held;
-        EXPECT_EQ(result.console,
-                  bannerBytes() + c.console + reportBytes("Zugriff nicht gestattet", c.address))
-            << c.held;
-        EXPECT_EQ(result.errors,
-                  "nordfalk: Zugriff nicht gestattet (error 70) " + c.where +
-                      ": another program holds a lock on it" +
-                      lostPart(minuteOf(at1400), std::stoul(c.address.substr(0, 4), nullptr, 16)) +
-                      "\n");
-        EXPECT_EQ(readBytes(scratch.file(c.held)), c.held == "nordfalk.cfg" ? schedule : earlier);
-        EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), c.imp) << c.held;
-        if (c.held == "nf_2.s03") {
-            EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s ALL #7 Titel\r\n");
+        if (std::string(held) != ".") {
+            EXPECT_EQ(result.status, 0) << held << ": " << result.errors;
+            EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")).substr(0, written.size()), written);
+            EXPECT_EQ(readBytes(scratch.file("nf_2.s01")), "s ALL #7 Titel\r\n") << held;
+            continue;
         }
+        EXPECT_EQ(result.status, 70);
+        EXPECT_EQ(result.console,
+                  bannerBytes() + reportBytes("Zugriff nicht gestattet", "0000:0601"));
+        EXPECT_EQ(result.errors, "nordfalk: Zugriff nicht gestattet (error 70) before the first "
+                                 "schedule line: locking the directory: another program holds a "
+                                 "lock on it" +
+                                     lostPart(minuteOf(at1400), 0) + "\n");
+        for (const char* name : {"nordfalk.imp", "nf_2.s01", "nf_2.s03"}) {
+            EXPECT_EQ(readBytes(scratch.file(name)), earlier) << name;
+        }
+        EXPECT_EQ(listDirectory(scratch.path),
+                  (Files{"nf_2.s01", "nf_2.s03", "nordfalk.cfg", "nordfalk.imp"}));
     }
-    // A device is nobody's file: its lock would be one for the whole system, so the run
-    // takes none, and a program that holds one does not stop a run that writes there.
-    {
-        ScratchDirectory scratch;
-        writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#eins\r\n");
-        ASSERT_EQ(::symlink("/dev/zero", scratch.file("nordfalk.imp").c_str()), 0);
-        RunOptions options = at1400Options();
-        options.arguments = std::string("-x -o /dev/zero '") + NORDFALK_BINARY + "'";
-        RunResult device = runProgram("/usr/bin/flock", scratch.path, options);
-        EXPECT_EQ(device.status, 0) << device.errors;
-    }
-    // Another reader of the schedule is no obstacle: runs share it.
-    ScratchDirectory scratch;
-    writeBytes(scratch.file("nordfalk.cfg"), "BAKE#XX:XX#eins\r\n");
-    RunOptions options = at1400Options();
-    options.arguments = std::string("-s -o nordfalk.cfg '") + NORDFALK_BINARY + "'";
-    RunResult shared = runProgram("/usr/bin/flock", scratch.path, options);
-    EXPECT_EQ(shared.status, 0);
-    EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), beacon);
 }
 
 TEST(RunSurroundings, TwoRunsAtOnceNeverWriteOneFileTogether) {
@@ -306,7 +275,7 @@ TEST(RunSurroundings, TwoRunsAtOnceNeverWriteOneFileTogether) {
     RunOptions later = at1400Options();
     later.time = "1999-01-07 14:01:00.10";
     const std::string refused = "nordfalk: Zugriff nicht gestattet (error 70) before the first "
-                                "schedule line: creating nordfalk.imp: another program holds a "
+                                "schedule line: locking the directory: another program holds a "
                                 "lock on it";
     int collisions = 0;
     for (int round = 0; round < 8; ++round) {
@@ -388,6 +357,46 @@ TEST(RunSurroundings, RootDoesNotRunInADirectoryThatAnotherAccountOwnsOrCanWrite
                   "nordfalk: not run as root in " + mailbox + ", " + c.because + "\n");
         EXPECT_EQ(listDirectory(mailbox), (Files{"nf_1.s01", "nordfalk.cfg"}));
         EXPECT_EQ(readBytes(victim), "a file of the system\r\n");
+    }
+}
+
+TEST(RunSurroundings, RootFollowsNoLinkThatAnotherAccountMade) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, as CI has";
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string nobodyName = nobody->pw_name;
+    // A directory of root's that only root can write, as after "chown root" on a mailbox
+    // directory: the links the account left there are still the account's.
+    for (const char* place : {"nordfalk.imp", "nordfalk.cfg", "nf_1.s01", "nf_1.s03"}) {
+        ScratchDirectory scratch;
+        const std::string mailbox = scratch.file("mailbox");
+        const std::string victim = scratch.file("victim");
+        ASSERT_EQ(::mkdir(mailbox.c_str(), 0755), 0);
+        const std::string schedule = "SEND#XX:XX#ALL#7#Titel\r\n";
+        if (std::string(place) != "nordfalk.cfg") {
+            writeBytes(mailbox + "/nordfalk.cfg", schedule);
+        }
+        writeBytes(victim, schedule);
+        const std::string link = mailbox + "/" + place;
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        const Files before = listDirectory(mailbox);
+        RunResult result = runProgram(NORDFALK_BINARY, mailbox, at1400Options());
+        EXPECT_EQ(result.status, 77) << place;
+        EXPECT_EQ(result.console, "") << place;
+        EXPECT_EQ(result.errors, "nordfalk: not run as root in " + mailbox + ": " + place +
+                                     " is a link of " + nobodyName + "'s to " + victim +
+                                     ", and a root run follows no link of another account; "
+                                     "remove it, or run it as that account: runuser -u " +
+                                     nobodyName + " -- nordfalk\n");
+        EXPECT_EQ(listDirectory(mailbox), before) << place;
+        EXPECT_EQ(readBytes(victim), schedule) << place;
+        // The same link made by root is followed.
+        ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+        RunResult allowed = runProgram(NORDFALK_BINARY, mailbox, at1400Options());
+        EXPECT_EQ(allowed.status, 0) << place << ": " << allowed.errors;
     }
 }
 

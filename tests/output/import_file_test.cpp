@@ -19,14 +19,16 @@ using testing::ScratchDirectory;
 TEST(ImportFile, OneLinePerEntryInTheOrderWritten) {
     ScratchDirectory scratch;
     testing::writeBytes(scratch.file("nordfalk.imp"), "lines of an earlier run\r\n");
-    OutputFile importFile = openImportFile(scratch.path);
+    RunFiles files;
+    openImportFile(files, scratch.path);
+    OutputFile& importFile = files.importFile.file;
     writeCommandLine(importFile, keywordNamed("BAKE"), "Es ist 14:00 Uhr");
     writeCommandLine(importFile, keywordNamed("EXEC"), "purge");
     writeCommandLine(importFile, keywordNamed("WALL"), "Kaffeepause \x84");
     writeCommandLine(importFile, keywordNamed("EXEC"), "");
     writeCommandLine(importFile, keywordNamed("BAKE"), "");
     writeCommandLine(importFile, keywordNamed("BAKE"), std::string(300, 'x'));
-    closeOutputFile(importFile);
+    finishRun(files);
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
               crlfLines({"beacon Es ist 14:00 Uhr", "purge", "wall Kaffeepause \x84", "", "beacon ",
                          "beacon " + std::string(300, 'x')}));
@@ -34,7 +36,9 @@ TEST(ImportFile, OneLinePerEntryInTheOrderWritten) {
 
 TEST(ImportFile, ALinePastTheTextLimitIsNotWritten) {
     ScratchDirectory scratch;
-    OutputFile importFile = openImportFile(scratch.path);
+    RunFiles files;
+    openImportFile(files, scratch.path);
+    OutputFile& importFile = files.importFile.file;
     // Each command line at the limit, and a "beacon " line one past it.
     const std::string wall = "wall ";
     const std::string beacon = "beacon ";
@@ -49,7 +53,7 @@ TEST(ImportFile, ALinePastTheTextLimitIsNotWritten) {
         EXPECT_EQ(error.code, ErrorCode::invalidCall);
         EXPECT_EQ(error.place, FailPlace::importLineTooLong);
     }
-    closeOutputFile(importFile);
+    finishRun(files);
     EXPECT_EQ(
         readBytes(scratch.file("nordfalk.imp")),
         crlfLines({std::string(textLimit, 'e'), wall + std::string(textLimit - wall.size(), 'w'),
@@ -61,7 +65,9 @@ TEST(ImportFile, ALinePastTheTextLimitIsNotWritten) {
 // prefix of a line.
 TEST(ImportFile, TheFileOnDiskEndsWithAWholeLineBetweenWrites) {
     ScratchDirectory scratch;
-    OutputFile importFile = openImportFile(scratch.path);
+    RunFiles files;
+    openImportFile(files, scratch.path);
+    OutputFile& importFile = files.importFile.file;
     // Lines of 1,000 bytes, then one that leaves less room in the block than the prefix of
     // the next line takes.
     const std::string beacon = "beacon ";
@@ -77,11 +83,12 @@ TEST(ImportFile, TheFileOnDiskEndsWithAWholeLineBetweenWrites) {
     for (const std::string& text : texts) {
         writeCommandLine(importFile, keywordNamed("BAKE"), text);
         written += beacon + text + "\r\n";
-        std::string onDisk = readBytes(scratch.file("nordfalk.imp"));
+        // The lines go into the run's scratch file until the end of the run.
+        std::string onDisk = readBytes(scratch.file(".nordfalk-run-nordfalk-imp"));
         ASSERT_EQ(onDisk, written.substr(0, onDisk.size())) << "after " << written.size();
         ASSERT_TRUE(onDisk.empty() || onDisk.ends_with("\r\n")) << "after " << written.size();
     }
-    closeOutputFile(importFile);
+    finishRun(files);
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), written);
 }
 

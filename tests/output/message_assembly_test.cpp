@@ -36,9 +36,10 @@ std::string signaturePiece(const std::string& n) {
 
 TEST(MessageAssembly, WorkedExample) {
     ScratchDirectory scratch;
-    OutputFile importFile = openImportFile(scratch.path);
-    assembleMessage(importFile, scratch.path, "3", "ALL#7#Weekly news#part1#part2");
-    closeOutputFile(importFile);
+    RunFiles files;
+    openImportFile(files, scratch.path);
+    assembleMessage(files, "3", "ALL#7#Weekly news#part1#part2");
+    finishRun(files);
     EXPECT_EQ(readBytes(scratch.file("nf_3.s01")), "s ALL #7 Weekly news\r\n");
     EXPECT_EQ(readBytes(scratch.file("nf_3.s03")), signaturePiece("3"));
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
@@ -67,9 +68,10 @@ TEST(MessageAssembly, FieldCounts) {
     };
     for (const Case& c : cases) {
         ScratchDirectory scratch;
-        OutputFile importFile = openImportFile(scratch.path);
-        assembleMessage(importFile, scratch.path, "12", c.text);
-        closeOutputFile(importFile);
+        RunFiles files;
+        openImportFile(files, scratch.path);
+        assembleMessage(files, "12", c.text);
+        finishRun(files);
         std::string exports;
         for (const std::string& field : c.exports) {
             exports += "export -a nf_12.s02 " + field + "\r\n";
@@ -125,9 +127,10 @@ TEST(MessageAssembly, EveryFieldAsSplittingAgainAndAgainGivesIt) {
     texts.push_back(manyFields);
     for (const std::string& text : texts) {
         ScratchDirectory scratch;
-        OutputFile importFile = openImportFile(scratch.path);
-        assembleMessage(importFile, scratch.path, "9", text);
-        closeOutputFile(importFile);
+        RunFiles files;
+        openImportFile(files, scratch.path);
+        assembleMessage(files, "9", text);
+        finishRun(files);
         const MessageFiles expected = messageByTheRule("9", text);
         ASSERT_EQ(readBytes(scratch.file("nf_9.s01")), expected.sendPiece) << text;
         ASSERT_EQ(readBytes(scratch.file("nordfalk.imp")), expected.importFile) << text;
@@ -137,11 +140,13 @@ TEST(MessageAssembly, EveryFieldAsSplittingAgainAndAgainGivesIt) {
 TEST(MessageAssembly, TwoMessagesAndABeaconAfterThem) {
     ScratchDirectory scratch;
     testing::writeBytes(scratch.file("nf_3.s01"), "an old piece that is emptied first\r\n");
-    OutputFile importFile = openImportFile(scratch.path);
-    assembleMessage(importFile, scratch.path, "3", "A#1#T#x");
-    assembleMessage(importFile, scratch.path, "8", "B#2#U");
+    RunFiles files;
+    openImportFile(files, scratch.path);
+    OutputFile& importFile = files.importFile.file;
+    assembleMessage(files, "3", "A#1#T#x");
+    assembleMessage(files, "8", "B#2#U");
     writeCommandLine(importFile, keywordNamed("BAKE"), "after");
-    closeOutputFile(importFile);
+    finishRun(files);
     EXPECT_EQ(readBytes(scratch.file("nf_3.s01")), "s A #1 T\r\n");
     EXPECT_EQ(readBytes(scratch.file("nf_8.s01")), "s B #2 U\r\n");
     EXPECT_EQ(readBytes(scratch.file("nf_8.s03")), signaturePiece("8"));
@@ -150,55 +155,52 @@ TEST(MessageAssembly, TwoMessagesAndABeaconAfterThem) {
                                                            "beacon after\r\n");
 }
 
-// A piece file that cannot be written ends the run; what must survive depends on which.
+// A piece file that cannot be written ends the run in the middle of its entry: the entries
+// before it stay whole, and nothing of this one is left, neither its import lines nor a
+// piece, whichever piece failed.
 TEST(MessageAssembly, FailuresLeaveExactlyWhatWasWrittenBefore) {
     struct Case {
         const char* piece; // the file replaced by a fault
         bool fullDisk;     // a link to /dev/full, else a directory
         ErrorCode code;
         FailPlace place;
-        bool sendPieceKept; // nf_5.s01 written
-        const char* importAfterEarlierEntry;
     };
-    const std::string exportLine = "export -a nf_5.s02 x\r\n";
     const Case cases[] = {
-        {"nf_5.s01", false, ErrorCode::pathAccessError, FailPlace::sendLineOpen, false, ""},
-        {"nf_5.s01", true, ErrorCode::diskFull, FailPlace::sendLineWrite, false, ""},
-        {"nf_5.s03", false, ErrorCode::pathAccessError, FailPlace::signatureOpen, true,
-         "export -a nf_5.s02 x\r\n"},
-        {"nf_5.s03", true, ErrorCode::diskFull, FailPlace::signatureWrite, true,
-         "export -a nf_5.s02 x\r\n"},
+        {"nf_5.s01", false, ErrorCode::pathAccessError, FailPlace::sendLineOpen},
+        {"nf_5.s01", true, ErrorCode::diskFull, FailPlace::sendLineWrite},
+        {"nf_5.s03", false, ErrorCode::pathAccessError, FailPlace::signatureOpen},
+        {"nf_5.s03", true, ErrorCode::diskFull, FailPlace::signatureWrite},
     };
     for (const Case& c : cases) {
         ScratchDirectory scratch;
         const std::string faulty = scratch.file(c.piece);
         ASSERT_EQ(
             c.fullDisk ? ::symlink("/dev/full", faulty.c_str()) : ::mkdir(faulty.c_str(), 0755), 0);
+        RunFiles files;
         try {
-            OutputFile importFile = openImportFile(scratch.path);
-            writeCommandLine(importFile, keywordNamed("BAKE"), "earlier");
-            assembleMessage(importFile, scratch.path, "5", "A#1#T#x");
+            openImportFile(files, scratch.path);
+            writeCommandLine(files.importFile.file, keywordNamed("BAKE"), "earlier");
+            endEntry(files);
+            assembleMessage(files, "5", "A#1#T#x");
             ADD_FAILURE() << c.piece << " was written";
         } catch (const FatalError& error) {
             EXPECT_EQ(error.code, c.code) << c.piece;
             EXPECT_EQ(error.place, c.place) << c.piece;
+            EXPECT_TRUE(finishRunAfterFailure(files)) << c.piece;
         }
-        EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")),
-                  std::string("beacon earlier\r\n") + c.importAfterEarlierEntry)
+        EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "beacon earlier\r\n") << c.piece;
+        EXPECT_EQ(testing::listDirectory(scratch.path),
+                  (std::vector<std::string>{c.piece, "nordfalk.imp"}))
             << c.piece;
-        if (c.sendPieceKept) {
-            EXPECT_EQ(readBytes(scratch.file("nf_5.s01")), "s A #1 T\r\n");
-        } else {
-            EXPECT_FALSE(testing::exists(scratch.file("nf_5.s03")));
-        }
     }
 }
 
 TEST(MessageAssembly, NamesOfLinesFrom100000OnAreUsedAsTheyAre) {
     ScratchDirectory scratch;
-    OutputFile importFile = openImportFile(scratch.path);
-    assembleMessage(importFile, scratch.path, "1234567", "A#1#T");
-    closeOutputFile(importFile);
+    RunFiles files;
+    openImportFile(files, scratch.path);
+    assembleMessage(files, "1234567", "A#1#T");
+    finishRun(files);
     EXPECT_EQ(readBytes(scratch.file("nf_1234567.s01")), "s A #1 T\r\n");
     EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), commandBlock("1234567"));
 }

@@ -3,8 +3,8 @@
 # in three mailbox directories: a good one, whose nordfalk.imp must hold the entries of the
 # minute the run was started in and whose run mails nothing; one whose nordfalk.imp belongs
 # to root (the run, as the account, fails with 75); one without nordfalk.cfg (53); one
-# whose nordfalk.imp the mailbox system holds with flock while it reads it (70, and the
-# file stays as it is). cron mails what a job writes to MAILTO, which the example sets to
+# whose directory the mailbox system holds with flock while it reads nordfalk.imp (70, and
+# the file stays as it is). cron mails what a job writes to MAILTO, which the example sets to
 # root; the test points it at an account of a sysop of its own, as the example tells the
 # sysop to: exactly the one line of each failed run reaches that account, and nothing the
 # account that runs the job.
@@ -69,9 +69,10 @@ job=$(grep -v '^#' "$example" | grep ' mailbox cd /var/lib/mailbox ')
 chmod 644 "$entry"
 cat "$entry"
 
-# The mailbox system at work on the import file, as the README tells it to keep runs off.
-# (flock on a descriptor of this shell, so that killing it ends the lock too.)
-sh -c 'exec 9>>"$1" && flock 9 && exec sleep 300' sh "$base/busy/nordfalk.imp" &
+# The mailbox system at work on the import file under the directory's lock, as the README
+# tells it to keep runs off. (flock on a descriptor of this shell, so that killing it ends
+# the lock too.)
+sh -c 'exec 9<"$1" && flock 9 && exec sleep 300' sh "$base/busy" &
 holder=$!
 cron -f &
 cron_pid=$!
@@ -131,7 +132,7 @@ expect_mail() { # DIRECTORY LINE
 }
 expect_mail rootowned "nordfalk: Pfad-/Datei-Zugriffsfehler (error 75) before the first schedule line: creating nordfalk.imp: Permission denied; nordfalk.imp belongs to root; this run is $account; as root: chown $account nordfalk.imp$lost"
 expect_mail missing "nordfalk: Datei nicht gefunden (error 53) before the first schedule line: opening nordfalk.cfg: No such file or directory$lost"
-expect_mail busy "nordfalk: Zugriff nicht gestattet (error 70) before the first schedule line: creating nordfalk.imp: another program holds a lock on it$lost"
+expect_mail busy "nordfalk: Zugriff nicht gestattet (error 70) before the first schedule line: locking the directory: another program holds a lock on it$lost"
 printf 'beacon still being read\r\n' | cmp - "$base/busy/nordfalk.imp" || { echo "busy: a run despite the lock"; status=1; }
 if [ -n "$(ls "$base/mail")" ]; then
     echo "more mail than the failures:"

@@ -8,7 +8,7 @@
 #   /var/lib/nfmissing  no nordfalk.cfg: the unit fails with 53, the line in the journal
 #   /var/lib/nfjournal  the same with the console lines kept (StandardOutput=journal)
 #   /var/lib/nfrootowned a nordfalk.imp left by root: 75, the file untouched
-#   /var/lib/nflocked   nordfalk.imp held with flock: 70, the file untouched; its failure
+#   /var/lib/nflocked   the directory held with flock: 70, the file untouched; its failure
 #                       mail sent elsewhere by a drop-in
 # Every promise of the README's table of where the console lines and the failures go is
 # checked with systemctl, journalctl and the files byte for byte, the expected lines built
@@ -229,8 +229,8 @@ printf 'beacon left by root\r\n' >"$base/left-by-root"
 cp "$base/left-by-root" "$root$ci/left-by-root"
 run_inside "install -o root -g root -m 644 $ci/left-by-root /var/lib/nfrootowned/nordfalk.imp"
 
-# locked: the mailbox system holds the import file (flock nordfalk.imp COMMAND) for as
-# long as the test runs.
+# locked: the mailbox system holds the directory's lock (flock DIR COMMAND) for as long
+# as the test runs.
 run_inside "$(steps_for /var/lib/nflocked mailbox no "$step1")"
 install_schedule /var/lib/nflocked mailbox
 printf 'beacon from the last run\r\n' >"$base/last-run"
@@ -238,11 +238,11 @@ cp "$base/last-run" "$root$ci/last-run"
 run_inside "install -o mailbox -g mailbox -m 644 $ci/last-run /var/lib/nflocked/nordfalk.imp"
 edit_unit "nordfalk-failure-mail@$(inside systemd-escape --path /var/lib/nflocked).service" "[Service]
 Environment=MAILTO=nfsysop"
-run_inside "systemd-run --quiet --unit=nordfalk-ci-holder flock /var/lib/nflocked/nordfalk.imp sleep 600"
+run_inside "systemd-run --quiet --unit=nordfalk-ci-holder flock /var/lib/nflocked sleep 600"
 n=0
-until inside flock -n -E 99 /var/lib/nflocked/nordfalk.imp true >/dev/null 2>&1; [ $? = 99 ]; do
+until inside flock -n -E 99 /var/lib/nflocked true >/dev/null 2>&1; [ $? = 99 ]; do
     n=$((n + 1))
-    [ $n -lt 50 ] || { echo "flock does not hold /var/lib/nflocked/nordfalk.imp"; exit 1; }
+    [ $n -lt 50 ] || { echo "flock does not hold /var/lib/nflocked"; exit 1; }
     sleep 0.1
 done
 
@@ -285,7 +285,7 @@ lost_of() { # BOUNDARY
 missing_line=$(failure_line 53 0101 "No such file or directory")
 rootowned_line=$(failure_line 75 0401 \
     "Permission denied; nordfalk.imp belongs to root; this run is mailbox; as root: chown mailbox nordfalk.imp")
-locked_line=$(failure_line 70 0401 "another program holds a lock on it")
+locked_line=$(failure_line 70 0601 "another program holds a lock on it")
 grep -qF "$missing_line; lost for good: every entry of " "$src/README.md" \
     || { echo "the README's tables give \"$missing_line\", which its example does not show"; exit 1; }
 
@@ -524,9 +524,10 @@ check_all $second 2
 echo "== systemctl stop while a run works through $big_lines firing lines"
 big=$(unit_of /var/lib/nfbig)
 inside systemctl start --no-block "$big.service"
-# Stop it once the import file has its first block.
+# Stop it once the import file has its first block, in the run's scratch file: the visible
+# file gets its lines when the run puts it in place at its end.
 n=0
-while [ ! -s "$root/var/lib/nfbig/nordfalk.imp" ] && [ $n -lt 300 ]; do
+while [ ! -s "$root/var/lib/nfbig/.nordfalk-run-nordfalk-imp" ] && [ $n -lt 300 ]; do
     sleep 0.01
     n=$((n + 1))
 done
