@@ -311,7 +311,10 @@ TEST(RunDurability, AReaderUnderTheDirectorysLockNeverSeesAPartialOrChangingFile
     });
     int refused = 0;
     int good = 0;
-    for (int i = 0; i < 150 && failure.empty(); ++i) {
+    // As many runs as it takes for both sides to have met often, however slow the build
+    // (a sanitizer's runs hold the directory longer, and the reader is refused more).
+    for (int i = 0; failure.empty() && (i < 150 || good <= 40 || wholeReads <= 25) && i < 3000;
+         ++i) {
         RunResult run =
             runProgram(NORDFALK_BINARY, scratch.path, optionsAt(i % 2 == 0 ? "14:00" : "14:01"));
         if (run.status == 70) {

@@ -6,6 +6,7 @@
 // limit or a code changed in the code alone fails here until its documents follow.
 #include "calendar/placeholders.hpp"
 #include "check/exit_status.hpp"
+#include "check/explain.hpp"
 #include "common/charset.hpp"
 #include "common/fatal_error.hpp"
 #include "common/schedule_reader.hpp"
@@ -401,6 +402,19 @@ std::vector<CodeRow> placeholderRows() {
     return rows;
 }
 
+// The checker's own limits, by the option they bound.
+const Limit checkerLimits[] = {
+    {"--next", mostFiringsListed},
+};
+
+std::vector<CodeRow> checkerLimitRows() {
+    std::vector<CodeRow> rows;
+    for (const Limit& limit : checkerLimits) {
+        rows.push_back({std::string(limit.name), withThousandsSeparators(limit.value), ""});
+    }
+    return rows;
+}
+
 std::vector<CodeRow> limitRows() {
     std::vector<CodeRow> rows;
     for (const Limit& limit : limits) {
@@ -521,6 +535,7 @@ const CodeTable codeTables[] = {
     {"Keywords", keywordRows, withoutQuotes},
     {"Placeholders", placeholderRows, withoutQuotes},
     {"Limits", limitRows, withoutQuotes},
+    {"Checker limits", checkerLimitRows, withoutQuotes},
     {"Error codes", errorRows, withoutQuotes},
     {"Steps", stepRows, withoutQuotes},
     {"nordfalk exit statuses", runExitRows, exitKey},
