@@ -263,8 +263,10 @@ TEST(FailureLine, TheMinuteCarriesItsOffsetWhereTheClockShowsItTwice) {
     // 25 October 2026: at 01:00 UTC the clock goes back from 03:00 CEST to 02:00 CET.
     const std::int64_t change = 1792890000;
     const Case cases[] = {
-        {change - 1800, "2026-10-25 02:30 UTC+02:00"}, {change + 1800, "2026-10-25 02:30 UTC+01:00"},
-        {change - 3600 - 60, "2026-10-25 01:59"},  {change + 3600, "2026-10-25 03:00"},
+        {change - 1800, "2026-10-25 02:30 UTC+02:00"},
+        {change + 1800, "2026-10-25 02:30 UTC+01:00"},
+        {change - 3600 - 60, "2026-10-25 01:59"},
+        {change + 3600, "2026-10-25 03:00"},
         {change - 3600, "2026-10-25 02:00 UTC+02:00"},
     };
     for (const Case& c : cases) {
