@@ -6,26 +6,14 @@ namespace nordfalk {
 
 namespace {
 
-constexpr char separator = '#';
-
 constexpr bool isGap(char c) {
     return c == ' ' || c == '@';
 }
 
 } // namespace
 
-bool splitWithoutShrinking(std::string_view text, std::string_view& first, std::string_view& rest) {
-    const std::size_t cut = text.find(separator);
-    if (cut == std::string_view::npos || findRepeatedGap(text.data(), text.size()) < text.size()) {
-        return false;
-    }
-    first = text.substr(0, cut);
-    rest = text.substr(cut + 1);
-    return true;
-}
-
 std::string_view cutShrunkField(std::string_view& text) {
-    const std::size_t cut = text.find(separator);
+    const std::size_t cut = text.find(fieldSeparator);
     const std::string_view field = text.substr(0, cut);
     text.remove_prefix(cut == std::string_view::npos ? text.size() : cut + 1);
     return field;
@@ -41,7 +29,7 @@ void splitFirstWord(std::string& text, std::string& rest) {
     }
     // "#" is no gap character, so the source holds a "#" exactly when the shrunk text does;
     // without one the text must come back untouched, so look before shrinking in place.
-    std::size_t cut = text.find(separator);
+    std::size_t cut = text.find(fieldSeparator);
     if (cut == std::string::npos) {
         rest.clear();
         return;
@@ -60,7 +48,7 @@ void splitFirstWord(std::string& text, std::string& rest) {
         previousWasGap = gap;
     }
     text.resize(kept);
-    cut = text.find(separator); // shrinking runs before it moved it
+    cut = text.find(fieldSeparator); // shrinking runs before it moved it
     rest.assign(text, cut + 1);
     text.resize(cut);
 }

@@ -1,10 +1,15 @@
 // The word splitter: a line cut at its first "#" after runs of blanks and "@" are shrunk.
 #pragma once
 
+#include "common/byte_scan.hpp"
+
 #include <string>
 #include <string_view>
 
 namespace nordfalk {
+
+/// What ends a field of a schedule line or a SEND text.
+inline constexpr char fieldSeparator = '#';
 
 /// Cuts `text` at its first "#". Runs of blanks and "@" (mixed in any order) are first
 /// shrunk to their first character; then `text` keeps the part before the "#" and `rest`
@@ -14,8 +19,19 @@ void splitFirstWord(std::string& text, std::string& rest);
 
 /// splitFirstWord where shrinking changes nothing, without copying: when `text` holds a "#"
 /// and no gap follows a gap, `first` and `rest` become views into it and the result is
-/// true. Otherwise false, and only splitFirstWord gives the parts.
-bool splitWithoutShrinking(std::string_view text, std::string_view& first, std::string_view& rest);
+/// true. Otherwise false, and only splitFirstWord gives the parts. Defined here: it is on
+/// the path of every schedule line, and a run that inlined more elsewhere stopped inlining
+/// it (48 instructions a firing line).
+inline bool splitWithoutShrinking(std::string_view text, std::string_view& first,
+                                  std::string_view& rest) {
+    const std::size_t cut = text.find(fieldSeparator);
+    if (cut == std::string_view::npos || findRepeatedGap(text.data(), text.size()) < text.size()) {
+        return false;
+    }
+    first = text.substr(0, cut);
+    rest = text.substr(cut + 1);
+    return true;
+}
 
 /// splitFirstWord on a text that shrinking leaves as it is, without copying: returns the
 /// part of `text` before its first "#" and moves `text` on to the part after it (to the
