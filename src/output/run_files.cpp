@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,6 +49,42 @@ int openWaiting(int directoryFd, const char* name, int flags, mode_t mode = 0) {
         if (fd >= 0 || errno != EINTR) {
             return fd;
         }
+    }
+}
+
+// Opens what stands at a place for writing. A pipe without a reader is waited for in short
+// naps, never in an open that blocks: a stop that came between the look at the stop request
+// and a blocking open would find the run asleep there, and only SIGKILL would end it. The
+// descriptor is given back blocking, as the writes expect.
+int openPlaceWaiting(int directoryFd, const char* name, int flags) {
+    constexpr timespec nap{0, 10'000'000};
+    for (;;) {
+        if (stopRequest() != 0) {
+            throw RunStopped{stopRequest()};
+        }
+        const int fd = ::openat(directoryFd, name, flags | O_NONBLOCK);
+        if (fd >= 0) {
+            const int now = ::fcntl(fd, F_GETFL);
+            if (now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+                return -1;
+            }
+            return fd;
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        struct stat at {};
+        const int follow = (flags & O_NOFOLLOW) != 0 ? AT_SYMLINK_NOFOLLOW : 0;
+        if (error != ENXIO || ::fstatat(directoryFd, name, &at, follow) != 0 ||
+            !S_ISFIFO(at.st_mode)) {
+            errno = error;
+            return -1;
+        }
+        (void)::nanosleep(&nap, nullptr); // a stop signal cuts the nap short
     }
 }
 
@@ -183,10 +220,10 @@ PlacedFile openPlacedFile(RunFiles& files, std::string_view name, PlaceRole role
     const int writeFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
     // What is at the name decides how it is written: looked at by opening it, which also
     // refuses a file the account may not write, as before.
-    int fd = openWaiting(directoryFd, placed.name.c_str(), writeFlags | O_NOFOLLOW);
+    int fd = openPlaceWaiting(directoryFd, placed.name.c_str(), writeFlags | O_NOFOLLOW);
     const bool link = fd < 0 && errno == ELOOP;
     if (link) {
-        fd = openWaiting(directoryFd, placed.name.c_str(), writeFlags);
+        fd = openPlaceWaiting(directoryFd, placed.name.c_str(), writeFlags);
     }
     if (fd < 0 && (errno != ENOENT || link)) {
         raiseFileError(FileOperation::createFile, errno, openPlace);
