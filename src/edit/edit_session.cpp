@@ -322,6 +322,20 @@ void saveUnderLock(const EditTarget& target, std::string_view bytes, PrivateCopy
     saveSchedule(target, bytes);
 }
 
+// The schedule in the locale's character set, a plain line end after each line that had
+// one; what the set cannot show is added to `unshown`.
+std::string localeText(const LocaleConverters& converters, const ScheduleLines& read,
+                       std::vector<ReplacedCharacter>& unshown) {
+    std::string text;
+    for (std::size_t i = 0; i < read.lines.size(); ++i) {
+        text += localeLine(converters, read.lines[i], i + 1, unshown);
+        if (i + 1 < read.lines.size() || read.lastLineEnded) {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 int editSchedule(const std::string& directory) {
@@ -332,13 +346,7 @@ int editSchedule(const std::string& directory) {
     openForChanging(target, directory);
     const ScheduleLines read = readScheduleLines(target.scheduleBytes);
     std::vector<ReplacedCharacter> unshown;
-    std::string text;
-    for (std::size_t i = 0; i < read.lines.size(); ++i) {
-        text += localeLine(converters, read.lines[i], i + 1, unshown);
-        if (i + 1 < read.lines.size() || read.lastLineEnded) {
-            text += '\n';
-        }
-    }
+    const std::string text = localeText(converters, read, unshown);
     confirmWhatIsLost(read, unshown, target, converters, shown);
     PrivateCopy copy;
     makePrivateCopy(copy);
@@ -446,13 +454,7 @@ int listSchedule(const std::string& directory) {
     openForReading(target, directory);
     const ScheduleLines read = readScheduleLines(target.scheduleBytes);
     std::vector<ReplacedCharacter> unshown;
-    std::string text;
-    for (std::size_t i = 0; i < read.lines.size(); ++i) {
-        text += localeLine(converters, read.lines[i], i + 1, unshown);
-        if (i + 1 < read.lines.size() || read.lastLineEnded) {
-            text += '\n';
-        }
-    }
+    const std::string text = localeText(converters, read, unshown);
     if (int error = writeAnswer(text); error != 0) {
         refuseEdit("cannot write to standard output", error);
     }
