@@ -4,6 +4,9 @@
 set(nordfalk_not_under_emulation
     RunSchedule.OutOfMemoryIsError14
     "qemu-user keeps an address-space limit (ulimit -v) to itself: the program never runs short"
+
+    RunEnds.EveryCapOnTheAddressSpaceEndsTheRunCleanly
+    "qemu-user keeps an address-space limit (ulimit -v) to itself: under a small one qemu itself fails to start, not the program"
 )
 
 # The tests of character set conversions: the target's C library does them with its gconv

@@ -62,6 +62,9 @@ class EditTool : public ::testing::Test {
         RunOptions options;
         options.time = at1400;
         options.arguments = arguments;
+        // nordfalk-edit reads no clock, and the editors it starts are programs of the build
+        // machine, which under qemu-user would see a preload of the target's.
+        options.testClock = false;
         options.limits = "export LC_ALL=C.UTF-8; unset VISUAL; export EDITOR='" + editorPath +
                          "'; exec < '" + scratch.file("answers") + "'\n" + more;
         return runProgram(NORDFALK_EDIT_BINARY, directory, options);
@@ -337,6 +340,7 @@ TEST_F(EditTool, RefusalsComeBeforeAnyEditorStarts) {
         RunOptions options;
         options.time = at1400;
         options.limits = "export LC_ALL=C.UTF-8 EDITOR='" + marking + "'";
+        options.testClock = false;
         options.arguments = "--reuid=" + std::to_string(account.user) +
                             " --regid=" + std::to_string(account.group) + " --clear-groups " +
                             NORDFALK_EDIT_BINARY;

@@ -76,7 +76,7 @@ RunResult runProgram(const std::string& program, const std::string& directory,
                         "eval \"exec $fd>&-\"; done 2>/dev/null\n" +
                         options.limits + "\nexport TZ='" + options.timeZone +
                         "' NORDFALK_TEST_CLOCK='" + testClockValue(options.time) + "' " +
-                        preloadAssignment() +
+                        (options.testClock ? preloadAssignment() : std::string()) +
                         " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
                         "verify_asan_link_order=0\"\nexec '" +
                         program + "' " + options.arguments + " )";

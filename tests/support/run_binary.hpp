@@ -23,6 +23,8 @@ struct RunOptions {
     std::string limits;           // shell commands before the start, such as "ulimit -n 3"
     std::string arguments;        // command-line arguments
     std::string consoleTarget;    // "" captures the console; else a shell redirection or pipe
+    bool testClock = true;        // false: the program reads the real clock, and programs it
+                                  // starts (an editor) see no preload of the test clock
 };
 
 /// The test clock's setting for `time` ("YYYY-MM-DD hh:mm:ss[.fraction]", UTC): seconds
