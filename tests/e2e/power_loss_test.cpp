@@ -220,7 +220,7 @@ TEST(PowerLoss, AtAnyMomentDuringOrAfterARunTheDiskHoldsNothingOutsideThePromise
         ASSERT_TRUE(first.exited && first.status == 0) << first.errors;
         const auto span =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begun);
-        std::uniform_int_distribution<long> moment(0, span.count());
+        std::uniform_int_distribution<std::chrono::microseconds::rep> moment(0, span.count());
         for (int i = 0; i < 16; ++i) {
             const std::string minute = i % 2 == 0 ? "14:01" : "14:00";
             StartedProgram started =

@@ -230,7 +230,7 @@ void killAtRandom(const EntrySchedule& schedule, int kills, unsigned seed) {
         ASSERT_TRUE(whole.exited && whole.status == 0) << whole.errors;
     }
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> moment(0, span.count() * 11 / 10);
+    std::uniform_int_distribution<std::chrono::microseconds::rep> moment(0, span.count() * 11 / 10);
     int cutShort = 0;
     int emptyOrEarlier = 0;
     for (int i = 0; i < kills; ++i) {
