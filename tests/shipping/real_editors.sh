@@ -6,8 +6,14 @@
 #   real_editors.sh EDIT_PROGRAM installed     the installed program and editor files
 set -eu
 edit=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") src=$2
+# From the build tree a missing editor skips the test (77), saying so; the installed check,
+# which CI runs with both editors installed, fails instead.
 for tool in script vim nano; do
-    command -v $tool >/dev/null || { echo "$tool is not installed"; exit 1; }
+    if ! command -v $tool >/dev/null; then
+        echo "$tool is not installed"
+        [ "$src" = installed ] && exit 1
+        exit 77
+    fi
 done
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
