@@ -42,39 +42,12 @@ void sayLine(const std::string& message) {
     say("nordfalk-edit: " + message + "\n");
 }
 
-// Every byte of `fd` up to its end.
-std::string readAll(int fd, const std::string& name) {
-    std::string bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            refuseEdit("cannot read " + name, errno);
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
-}
-
 std::string readFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         refuseEdit("cannot read " + path, errno);
     }
-    std::string bytes;
-    try {
-        bytes = readAll(fd, path);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    return bytes;
+    return readAndClose(fd, path);
 }
 
 void writeNewFile(const std::string& path, std::string_view bytes) {
@@ -412,7 +385,7 @@ int installSchedule(const std::string& directory, const std::string& file, Insta
     EditTarget target;
     openForChanging(target, directory);
     const std::string name = file == "-" ? "standard input" : file;
-    const std::string input = file == "-" ? readAll(STDIN_FILENO, name) : readFile(file);
+    const std::string input = file == "-" ? readToEnd(STDIN_FILENO, name) : readFile(file);
     std::string bytes;
     if (from == InstallFrom::cp437) {
         const ScheduleLines read = readScheduleLines(input);

@@ -10,6 +10,36 @@
 
 namespace nordfalk {
 
+std::string readToEnd(int fd, const std::string& name) {
+    std::string bytes;
+    char block[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            refuseEdit("cannot read " + name, errno);
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+}
+
+std::string readAndClose(int fd, const std::string& name) {
+    std::string bytes;
+    try {
+        bytes = readToEnd(fd, name);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return bytes;
+}
+
 namespace {
 
 constexpr uid_t root = 0;
@@ -21,25 +51,7 @@ std::string readWhole(const EditTarget& target, const char* name) {
     if (fd < 0) {
         refuseEdit("cannot read " + target.schedulePath, errno);
     }
-    std::string bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            refuseEdit("cannot read " + target.schedulePath, error);
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return bytes;
+    return readAndClose(fd, target.schedulePath);
 }
 
 void openDirectory(EditTarget& target, const std::string& directory) {

@@ -30,6 +30,13 @@ struct EditTarget {
     ~EditTarget();
 };
 
+/// Every byte of `fd` up to its end; a read error refuses the edit, naming `name`. `fd` stays
+/// open.
+std::string readToEnd(int fd, const std::string& name);
+
+/// readToEnd on a descriptor handed over: it is closed whatever happens.
+std::string readAndClose(int fd, const std::string& name);
+
 /// Opens `directory` for reading its schedule only (--list): refused when it is no
 /// directory, or the schedule is no regular file or cannot be read.
 void openForReading(EditTarget& target, const std::string& directory);
