@@ -41,20 +41,25 @@ RunOptions at1400C() {
     return options;
 }
 
+// A run on the schedule of `scratch` ends by itself, soon, with error 5 at the bound on its
+// first line.
+void expectStopAtTheBound(const ScratchDirectory& scratch) {
+    ScratchDirectory capture;
+    StartedProgram run = startProgram(
+        NORDFALK_BINARY, scratch.path, at1400C(),
+        ::open(capture.file("console").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), capture);
+    ProgramEnd end = waitForProgram(run, 20);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 5);
+    EXPECT_EQ(readBytes(capture.file("console")), bannerBytes() + reportBytes(error5, "0001:0103"));
+    EXPECT_EQ(end.errors, tooLongLine(1));
+}
+
 TEST(RunEnds, ASchedulePastTheBoundOnRawBytesStopsThereAsALineTooLong) {
     ScratchDirectory scratch;
-    const std::string report = reportBytes(error5, "0001:0103");
     {
         ASSERT_EQ(::symlink("/dev/zero", scratch.file("nordfalk.cfg").c_str()), 0);
-        ScratchDirectory capture;
-        StartedProgram run = startProgram(
-            NORDFALK_BINARY, scratch.path, at1400C(),
-            ::open(capture.file("console").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), capture);
-        ProgramEnd end = waitForProgram(run, 20);
-        EXPECT_TRUE(end.exited);
-        EXPECT_EQ(end.status, 5);
-        EXPECT_EQ(readBytes(capture.file("console")), bannerBytes() + report);
-        EXPECT_EQ(end.errors, tooLongLine(1));
+        expectStopAtTheBound(scratch);
         EXPECT_EQ(readBytes(scratch.file("nordfalk.imp")), "");
         ::unlink(scratch.file("nordfalk.cfg").c_str());
     }
@@ -64,14 +69,7 @@ TEST(RunEnds, ASchedulePastTheBoundOnRawBytesStopsThereAsALineTooLong) {
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, off_t{8} << 30), 0);
         ::close(fd);
-        ScratchDirectory capture;
-        StartedProgram run = startProgram(
-            NORDFALK_BINARY, scratch.path, at1400C(),
-            ::open(capture.file("console").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), capture);
-        ProgramEnd end = waitForProgram(run, 20);
-        EXPECT_TRUE(end.exited);
-        EXPECT_EQ(end.status, 5);
-        EXPECT_EQ(end.errors, tooLongLine(1));
+        expectStopAtTheBound(scratch);
         ::unlink(scratch.file("nordfalk.cfg").c_str());
     }
     // The bound itself: a line of exactly that many bytes is read, its NUL bytes dropped;

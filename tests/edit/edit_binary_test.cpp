@@ -1,5 +1,6 @@
 // nordfalk-edit as a sysop uses it: the built program on a real mailbox directory, editors
 // that are scripts, answers typed from a file, and the files on disk compared byte for byte.
+#include "support/look_alike.hpp"
 #include "support/mailbox_account.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_directory.hpp"
@@ -9,29 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace nordfalk::testing {
 namespace {
-
-// What the C library's converter makes of a UTF-8 character code page 437 lacks: the rule
-// nordfalk-edit follows, asked here of the converter itself.
-std::string lookAlike(const std::string& utf8) {
-    iconv_t converter = ::iconv_open("IBM437//TRANSLIT", "UTF-8");
-    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)); // NOLINT(performance-no-int-to-ptr)
-    std::string in = utf8;
-    char out[32];
-    char* from = in.data();
-    char* to = out;
-    std::size_t inLeft = in.size();
-    std::size_t outLeft = sizeof out;
-    ::iconv(converter, &from, &inLeft, &to, &outLeft);
-    ::iconv_close(converter);
-    return std::string(out, static_cast<std::size_t>(to - out));
-}
 
 struct stat statusOf(const std::string& path) {
     struct stat status {};

@@ -7,12 +7,12 @@
 #include "driver/schedule_walk.hpp"
 #include "schedule/keywords.hpp"
 #include "schedule/time_slot.hpp"
+#include "support/look_alike.hpp"
 #include "support/scratch_directory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iconv.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,21 +100,6 @@ TEST(VimFileType, TheCopyOfNordfalkEditIsAScheduleInTheLocalesSet) {
     EXPECT_EQ(lines(readBytes(scratch.file("seen"))),
               (std::vector<std::string>{"nordfalk", "utf-8", "unix"}));
     EXPECT_EQ(readBytes(scratch.file("nordfalk.cfg.edit")), copy);
-}
-
-// What the C library's converter makes of a UTF-8 character code page 437 lacks, back in
-// UTF-8: the look-alike nordfalk-edit writes.
-std::string lookAlike(const std::string& utf8) {
-    iconv_t converter = ::iconv_open("IBM437//TRANSLIT", "UTF-8");
-    std::string in = utf8;
-    char out[32];
-    char* from = in.data();
-    char* to = out;
-    std::size_t inLeft = in.size();
-    std::size_t outLeft = sizeof out;
-    ::iconv(converter, &from, &inLeft, &to, &outLeft);
-    ::iconv_close(converter);
-    return std::string(out, static_cast<std::size_t>(to - out));
 }
 
 TEST(VimFileType, ACharacterTheCodePageLacksIsWrittenAsItsLookAlikeAndNamed) {
