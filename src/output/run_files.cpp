@@ -143,9 +143,10 @@ int createScratch(int directoryFd, const char* scratch, bool sign) {
 void keepOwnership(int fd, const struct stat& replaced) {
     static const uid_t user = ::geteuid();
     static const gid_t group = ::getegid();
-    if ((replaced.st_uid != user || replaced.st_gid != group) &&
-        ::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid); // the group alone, if that
+    if (replaced.st_uid != user || replaced.st_gid != group) {
+        const bool given = ::fchown(fd, replaced.st_uid, replaced.st_gid) == 0 ||
+                           ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
+        (void)given; // what the account may not give stays its own (fchown's result must be read)
     }
     (void)::fchmod(fd, replaced.st_mode & 07777);
 }
